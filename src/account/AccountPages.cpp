@@ -1,0 +1,5 @@
+#include "account/AccountPages.h"
+
+#include "app/Unit1.h"
+
+TAccountPages::TAccountPages(TForm1* form) : QObject(form), Form(form) {}

@@ -1,0 +1,66 @@
+#pragma once
+// The request channel: one HTTP request to the service, configured on the
+// interface thread and executed synchronously inside a worker thread.
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QList>
+#include <QString>
+
+enum class TRESTRequestMethod { rmPOST, rmPUT, rmGET, rmDELETE, rmPATCH };
+
+enum class TRESTRequestParameterKind { pkCOOKIE, pkGETorPOST, pkURLSEGMENT, pkHTTPHEADER, pkREQUESTBODY };
+
+struct TRESTRequestParameter {
+    QString Name;
+    QString Value;
+    TRESTRequestParameterKind Kind = TRESTRequestParameterKind::pkGETorPOST;
+    bool DoNotEncode = false;
+};
+
+// What came back. StatusCode 0 and an empty body mean no answer was received.
+struct TRESTResponse {
+    int StatusCode = 0;
+    QByteArray RawBytes;
+    QString ContentType;              // the Content-Type header as sent
+    QString ErrorText;                // the network error, if any (never shown)
+
+    QString Content() const;          // body decoded (UTF-8 unless the charset says otherwise)
+    QString MediaType() const;        // ContentType without parameters, lower case
+    QJsonDocument JSONValue() const;  // null when the body is empty or not JSON
+    // One top-level value by media type: text/html and text/plain as name=value&...,
+    // application/json as a member of the top-level object. False leaves value as it was.
+    bool GetSimpleValue(const QString& name, QString& value) const;
+};
+
+class TRESTC {
+public:
+    TRESTC(const QString& baseUrl, const QString& token);
+
+    // Seconds a request may take before it counts as "no answer" (status 0).
+    static int TimeoutSeconds;
+
+    QString BaseURL;
+    QString Resource;                 // may hold "{name}" placeholders for URL segments
+    TRESTRequestMethod Method = TRESTRequestMethod::rmGET;
+    QString UserAgent;                // empty: the HTTP library's default
+    QString Accept = QStringLiteral("application/json, text/plain; q=0.9, text/html;q=0.8,");
+    QString AcceptCharset = QStringLiteral("UTF-8, *;q=0.8");
+    QString AcceptEncoding = QStringLiteral("UTF-8");
+    QList<TRESTRequestParameter> Params;
+    QByteArray Body;                  // raw request body (image upload)
+    QString BodyContentType;
+
+    void AddParam(const QString& name, const QString& value,
+                  TRESTRequestParameterKind kind = TRESTRequestParameterKind::pkGETorPOST);
+    // Percent-encodes the value with EncodeValue and sends it exactly as encoded.
+    void AddEncodedParam(const QString& name, const QString& value,
+                         TRESTRequestParameterKind kind = TRESTRequestParameterKind::pkGETorPOST);
+    void SetBody(const QByteArray& body, const QString& contentType);
+
+    static QString EncodeValue(const QString& value);
+
+    // Runs the request and blocks until it ends; call from the worker thread.
+    void Execute();
+
+    TRESTResponse Response;
+};

@@ -1,0 +1,173 @@
+#pragma once
+// Thin control classes. Each keeps the designer class name as its Qt class
+// name, so the interface texts and the page validation can act on a control
+// by its exact class (a class derived from one of these is not matched).
+#include <QString>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QWidget>
+
+// Static text.
+class TLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TLabel(QWidget* parent = nullptr, const QString& name = QString()) : QLabel(parent) { setObjectName(name); }
+};
+
+// Push button.
+class TButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit TButton(QWidget* parent = nullptr, const QString& name = QString()) : QPushButton(parent) { setObjectName(name); }
+};
+
+// Rounded push button.
+class TCornerButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit TCornerButton(QWidget* parent = nullptr, const QString& name = QString()) : QPushButton(parent) { setObjectName(name); }
+};
+
+// Flat tool button.
+class TSpeedButton : public QToolButton {
+    Q_OBJECT
+public:
+    explicit TSpeedButton(QWidget* parent = nullptr, const QString& name = QString()) : QToolButton(parent) { setObjectName(name); }
+};
+
+// Check box.
+class TCheckBox : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit TCheckBox(QWidget* parent = nullptr, const QString& name = QString()) : QCheckBox(parent) { setObjectName(name); }
+};
+
+// On/off switch.
+class TSwitch : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit TSwitch(QWidget* parent = nullptr, const QString& name = QString()) : QCheckBox(parent) { setObjectName(name); }
+};
+
+// Radio button.
+class TRadioButton : public QRadioButton {
+    Q_OBJECT
+public:
+    explicit TRadioButton(QWidget* parent = nullptr, const QString& name = QString()) : QRadioButton(parent) { setObjectName(name); }
+};
+
+// Titled group.
+class TGroupBox : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit TGroupBox(QWidget* parent = nullptr, const QString& name = QString()) : QGroupBox(parent) { setObjectName(name); }
+};
+
+// Collapsible section: its title is its caption.
+class TExpander : public QGroupBox {
+    Q_OBJECT
+public:
+    explicit TExpander(QWidget* parent = nullptr, const QString& name = QString()) : QGroupBox(parent) { setObjectName(name); }
+};
+
+// One-line text field.
+class TEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TEdit(QWidget* parent = nullptr, const QString& name = QString()) : QLineEdit(parent) { setObjectName(name); }
+};
+
+// Multi-line text field.
+class TMemo : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TMemo(QWidget* parent = nullptr, const QString& name = QString()) : QPlainTextEdit(parent) { setObjectName(name); }
+};
+
+// Drop-down list.
+class TComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TComboBox(QWidget* parent = nullptr, const QString& name = QString()) : QComboBox(parent) { setObjectName(name); }
+};
+
+// Editable drop-down (text plus suggestions).
+class TComboEdit : public QComboBox {
+    Q_OBJECT
+public:
+    explicit TComboEdit(QWidget* parent = nullptr, const QString& name = QString()) : QComboBox(parent) { setObjectName(name); }
+};
+
+// List of items.
+class TListBox : public QListWidget {
+    Q_OBJECT
+public:
+    explicit TListBox(QWidget* parent = nullptr, const QString& name = QString()) : QListWidget(parent) { setObjectName(name); }
+};
+
+// Slider.
+class TTrackBar : public QSlider {
+    Q_OBJECT
+public:
+    explicit TTrackBar(QWidget* parent = nullptr, const QString& name = QString()) : QSlider(parent) { setObjectName(name); }
+};
+
+// Whole-number spin box.
+class TSpinBox : public QSpinBox {
+    Q_OBJECT
+public:
+    explicit TSpinBox(QWidget* parent = nullptr, const QString& name = QString()) : QSpinBox(parent) { setObjectName(name); }
+};
+
+// Plain panel.
+class TPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit TPanel(QWidget* parent = nullptr, const QString& name = QString()) : QFrame(parent) { setObjectName(name); }
+};
+
+// Filled, optionally rounded rectangle.
+class TRectangle : public QFrame {
+    Q_OBJECT
+public:
+    explicit TRectangle(QWidget* parent = nullptr, const QString& name = QString()) : QFrame(parent) { setObjectName(name); }
+};
+
+// Invisible container.
+class TLayout : public QWidget {
+    Q_OBJECT
+public:
+    explicit TLayout(QWidget* parent = nullptr, const QString& name = QString()) : QWidget(parent) { setObjectName(name); }
+};
+
+// Picture holder.
+class TImage : public QLabel {
+    Q_OBJECT
+public:
+    explicit TImage(QWidget* parent = nullptr, const QString& name = QString()) : QLabel(parent) { setObjectName(name); }
+};
+
+// One page of a page container; Text is its tab caption.
+class TTabItem : public QWidget {
+    Q_OBJECT
+public:
+    explicit TTabItem(QWidget* parent = nullptr, const QString& name = QString()) : QWidget(parent) { setObjectName(name); }
+    QString Text;
+    void setText(const QString& t) { Text = t; }
+    QString text() const { return Text; }
+};
+
+// Creates a control with its designer name: auto* b = Make<TButton>(page, "Button4");
+template <class T>
+T* Make(QWidget* parent, const QString& name) { return new T(parent, name); }

@@ -1,0 +1,5 @@
+#include "editor/EditorPage.h"
+
+#include "app/Unit1.h"
+
+TEditorPage::TEditorPage(TForm1* form) : QObject(form), Form(form) {}
