@@ -9,6 +9,11 @@ class TAccountPages : public QObject {
 public:
     explicit TAccountPages(TForm1* form);
 
+    // Sends the account request with the given token (automatic sign-in).
+    void RequestAccount(const QString& token);
+    // Leaves the signed-in area and shows the login page.
+    void ShowLoginPage();
+
 private:
     TForm1* Form;
 };

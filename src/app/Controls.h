@@ -168,6 +168,13 @@ public:
     QString text() const { return Text; }
 };
 
+// Clickable entry of a list box or a menu (side-menu entries, list menus).
+class TListBoxItem : public QPushButton {
+    Q_OBJECT
+public:
+    explicit TListBoxItem(QWidget* parent = nullptr, const QString& name = QString()) : QPushButton(parent) { setObjectName(name); setFlat(true); }
+};
+
 // Creates a control with its designer name: auto* b = Make<TButton>(page, "Button4");
 template <class T>
 T* Make(QWidget* parent, const QString& name) { return new T(parent, name); }

@@ -9,6 +9,9 @@ class TEditorPage : public QObject {
 public:
     explicit TEditorPage(TForm1* form);
 
+    // Fills the category selector at start-up.
+    void InitCategorySelector();
+
 private:
     TForm1* Form;
 };
