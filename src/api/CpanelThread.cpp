@@ -1,0 +1,6 @@
+#include "api/CpanelThread.h"
+
+void TCpanelThread::GetVersion() {
+    Prepare(QStringLiteral("version/window"), TRESTRequestMethod::rmGET);
+    Start();
+}
