@@ -1,0 +1,50 @@
+#pragma once
+// A one-line edit with a title standing to its left and a description line
+// under it that fades in while the edit has the focus. The fixed fields of the
+// pages (CEditN) are built with it; the interface texts set its two labels
+// through the properties "Title" and "Desc".
+#include <QLineEdit>
+#include <QString>
+
+class QLabel;
+class QPropertyAnimation;
+class QGraphicsOpacityEffect;
+
+class TEditDesc : public QLineEdit {
+    Q_OBJECT
+    Q_PROPERTY(QString Title READ Title WRITE SetTitle)
+    Q_PROPERTY(QString Desc READ Desc WRITE SetDesc)
+public:
+    TEditDesc(QWidget* parent, const QString& name);
+    ~TEditDesc() override;
+
+    QString Text;                         // kept for layout compatibility; unused
+    QLabel* TitleLabel = nullptr;         // objectName "TitleLabel", left of the edit
+    QLabel* DescLabel = nullptr;          // objectName "DescLabel", under the edit
+    QPropertyAnimation* FadeAnimation = nullptr;
+    int TitleWidth = -170;
+
+    QString Title() const;
+    void SetTitle(const QString& t);
+    QString Desc() const;
+    void SetDesc(const QString& d);
+
+    // Opacity of the description line (0 hidden .. 1 shown).
+    double DescOpacity() const;
+
+    void EditEnter();
+    void EditExit();
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    QGraphicsOpacityEffect* DescEffect = nullptr;
+    void PlaceLabels();
+};

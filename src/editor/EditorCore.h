@@ -1,0 +1,2 @@
+#pragma once
+// Widget-free pieces of the ad editor.
