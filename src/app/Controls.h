@@ -164,8 +164,11 @@ class TTabItem : public QWidget {
 public:
     explicit TTabItem(QWidget* parent = nullptr, const QString& name = QString()) : QWidget(parent) { setObjectName(name); }
     QString Text;
-    void setText(const QString& t) { Text = t; }
+    void setText(const QString& t) { Text = t; emit TextChanged(t); }
     QString text() const { return Text; }
+signals:
+    // Lets a visible tab bar follow the caption (interface texts set it).
+    void TextChanged(const QString& text);
 };
 
 // Clickable entry of a list box or a menu (side-menu entries, list menus).
