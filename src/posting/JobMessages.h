@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace Posting {
@@ -21,5 +22,9 @@ Estimate EstimateTime(qint64 jobs, qint64 secondsPerPosting);
 
 // Applies a catalogue format such as "%d minutes" (or one with %1) to n.
 QString FormatEstimate(const QString& format, qint64 n);
+
+// Fills a catalogue format with arguments in order: "%s"/"%d" take the next
+// argument, "%1".."%9" the numbered one, "%%" is a percent sign.
+QString FormatText(const QString& format, const QStringList& args);
 
 } // namespace Posting
