@@ -69,3 +69,19 @@ void TForm1::MakeAutoScalling(double) {}
 void TForm1::ClearFolder(const QString&) {}
 void TForm1::OpenDialogPanel(QWidget* panel, int) { panel->show(); }
 void TForm1::Panel6Click() {}
+std::function<QRect()> TForm1::WorkAreaSource;
+int TForm1::DialogTag() const { return 0; }
+int TForm1::ClientWidth() const { return width(); }
+int TForm1::ClientHeight() const { return height(); }
+QWidget* TForm1::DialogParent() const { return const_cast<TForm1*>(this); }
+void TForm1::FormKeyUp(int) {}
+void TForm1::FormClose() {}
+void TForm1::ComboBox12Change() {}
+void TForm1::ApplyConfigToOptions() {}
+void TForm1::ApplyTranslations() {}
+void TForm1::FinishIntro() {}
+void TForm1::TabControl1Change() {}
+void TForm1::setVisible(bool v) { QWidget::setVisible(v); }
+bool TForm1::eventFilter(QObject* o, QEvent* e) { return QWidget::eventFilter(o, e); }
+void TForm1::closeEvent(QCloseEvent* e) { QWidget::closeEvent(e); }
+void ApplyTranslations(TForm1*) {}

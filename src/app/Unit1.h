@@ -2,7 +2,14 @@
 // The main window: owns every page, the signed-in user, the list state, the
 // catalogue and the subsystem parts. Each subsystem builds its own pages and
 // handlers in its folder; this class keeps what the whole program shares.
+//
+// The window's content is designed at 1019 x 765. TForm1 itself is that
+// design surface: every control is a child of it (so findChild/Ctl work in
+// tests), and the frameless top-level window (`Host`) shows it through a
+// scaled graphics view, which enlarges or shrinks the whole content at once.
 #include <QMap>
+#include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -10,7 +17,14 @@
 #include "app/Controls.h"
 #include "models/Models.h"
 
+class QAbstractButton;
+class QGraphicsView;
+class QGraphicsProxyWidget;
+class QPropertyAnimation;
+class QSequentialAnimationGroup;
 class QStackedWidget;
+class QTimer;
+class QVariantAnimation;
 class TTranslater;
 class TClientDataSet1;
 class TAccountPages;
@@ -20,12 +34,16 @@ class TPostingPages;
 class TPhotoEditorDialog;
 class TMapDialog;
 class TExportDialog;
+class TAniIndicator;
 
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
+
+    static constexpr int DesignWidth = 1019;
+    static constexpr int DesignHeight = 765;
 
     // --- state shared by the whole window ---
     QString CurrentPage;
@@ -70,19 +88,110 @@ public:
     void MakeAutoScalling(double factor);
     static void ClearFolder(const QString& path);
 
-    // Dialog panels over the shading panel Panel6, known by Tag.
+    // Dialog panels over the shading panel Panel6, known by Tag. The open
+    // dialog's Tag is Panel6's dynamic property "Tag" (DialogTag()).
     void OpenDialogPanel(QWidget* panel, int tag);
     void Panel6Click();
+    int DialogTag() const;
 
     // Finds a control by its designer name.
     template <class T = QWidget>
     T* Ctl(const QString& name) const { return findChild<T*>(name); }
 
-    // Tests replace the modal dialogs with these when set.
+    // Tests replace the modal dialogs with these when set. Without a hook,
+    // on the "offscreen" platform a message box only goes to the log, so a
+    // test can never hang on one.
     std::function<bool(const QString&)> ConfirmationHook;
     std::function<void(const QString&)> MessageBoxHook;
     void ShowModalMessage(const QString& text);
 
+    // --- registration points: other parts plug into shell behaviour here ---
+    //
+    // Extra steps of ClearPage(key), run after the shell has emptied the
+    // page's fields (e.g. "addp": reset the category form, the image strip and
+    // CurrentPlug; "autosetup": the country chooser; "addw": the control
+    // panel's inner page). Several parts may chain: read the old value first.
+    QMap<QString, std::function<void()>> ClearPageHooks;
+    // Close action of a dialog panel, by the Tag it was opened with (1 export,
+    // 2 photo editor with confirmation, 3 category form, 4 map, 6 translation,
+    // 7 plug view, 22 photo editor without asking). The hook hides its panel
+    // and cleans up; returning false means the close was refused and the
+    // shading panel stays. Without a hook the panel of the Tag is just hidden.
+    // Tag 5 (options) is the shell's own.
+    QMap<int, std::function<bool()>> DialogCloseHooks;
+    // Escape cases: the enlarged photo of the plug view (Rectangle7) and the
+    // enlarged description editor (Panel2). Without a hook the control is hidden.
+    std::function<void()> ClosePlugViewPhoto;
+    std::function<void()> CloseDescriptionEditor;
+    // Run after every ApplyTranslations (start-up and language change), for
+    // texts a part sets from the catalogue itself.
+    QList<std::function<void()>> AfterTranslationHooks;
+
+    // --- window, scale and options (start-up behaviour) ---
+    QGraphicsView* Host = nullptr;                   // the frameless top-level window
+    double Scale() const { return ScaleFactor; }
+    int ClientWidth() const;
+    int ClientHeight() const;
+    // Where the desktop work area comes from (tests inject a fixed rectangle).
+    // Default: the available geometry of the screen the window is on.
+    static std::function<QRect()> WorkAreaSource;
+    // Parent for top-level dialogs (file choosers, message boxes): the real
+    // window, so they are not drawn inside the scaled content.
+    QWidget* DialogParent() const;
+
+    void FormKeyUp(int key);                         // Escape handling (key code 27 / Qt::Key_Escape)
+    void FormClose();                                // empties "tmp"
+    void ComboBox12Change();                         // language chosen in the options panel
+    void ApplyConfigToOptions();
+    void ApplyTranslations();                        // the catalogue's component texts onto the window
+    void FinishIntro();                              // ends the intro animation now (tests)
+    bool IntroFinished() const { return IntroDone; }
+    void TabControl1Change();
+    // The button clicked by Enter/Return anywhere in the window (login, register, reset pages).
+    QAbstractButton* DefaultButton() const { return DefButton; }
+
+    void setVisible(bool visible) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void BuildShell();
+    void BuildTopBar();
+    void BuildMessageBar();
+    void BuildBusyOverlay();
+    void BuildOptionsPanel();
+    void BuildLogsPage();
+    void BuildHost();
+    void FormCreate();
+    void StartIntro();
+    void EndOfIntro();
+    void SetDefaultButton(const QString& name);
+    void UpdateClearButton();
+    void Rectangle6Click();
+    void CheckBox1Change();
+    void TrackBar3Change();
+    void TrackBar3Tracking(int value);
+    void FadeHint(bool in);
+    QRect WorkArea() const;
+    bool LoadLanguage(const QString& language, bool startUp);
+
+    double ScaleFactor = 1.0;
+    bool IntroDone = false;
+    bool Closed = false;
+    bool ApplyingOptions = false;
+    QString BarLink;
+    QPointer<QAbstractButton> DefButton;
+    QGraphicsProxyWidget* Proxy = nullptr;
+    QTimer* Timer4 = nullptr;
+    QPropertyAnimation* BarSlide = nullptr;
+    QSequentialAnimationGroup* Intro = nullptr;
+    QVariantAnimation* HintFade = nullptr;
+    QPoint DragOffset;
+    bool Dragging = false;
 };
+
+// Applies the catalogue's component texts to the window's components, by
+// the exact class name of each (see ApplyTranslations.cpp for the rules).
+void ApplyTranslations(TForm1* form);
