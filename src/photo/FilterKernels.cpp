@@ -1,0 +1,349 @@
+#include "photo/FilterKernels.h"
+
+#include "photo/Parallel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+// Hot loops get an AVX2 copy chosen at run time where the compiler supports it.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+#define ZT_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ZT_CLONES
+#endif
+
+namespace PhotoKernels {
+
+namespace {
+
+constexpr int kMinRows = 16;
+
+inline int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+// Output of the same size and format as in; alpha handling is the caller's.
+QImage Like(const QImage& in) { return QImage(in.size(), in.format()); }
+
+ZT_CLONES void MatrixRow(const quint32* s, quint32* d, int n, const int* m, const int* o) {
+    const int m00 = m[0], m01 = m[1], m02 = m[2], m10 = m[3], m11 = m[4], m12 = m[5], m20 = m[6], m21 = m[7], m22 = m[8];
+    const int o0 = o[0], o1 = o[1], o2 = o[2];
+    for (int i = 0; i < n; ++i) {
+        const quint32 p = s[i];
+        const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+        int nr = (m00 * r + m01 * g + m02 * b + o0) >> 12;
+        int ng = (m10 * r + m11 * g + m12 * b + o1) >> 12;
+        int nb = (m20 * r + m21 * g + m22 * b + o2) >> 12;
+        nr = nr < 0 ? 0 : (nr > 255 ? 255 : nr);
+        ng = ng < 0 ? 0 : (ng > 255 ? 255 : ng);
+        nb = nb < 0 ? 0 : (nb > 255 ? 255 : nb);
+        d[i] = (p & 0xFF000000u) | quint32(nr) << 16 | quint32(ng) << 8 | quint32(nb);
+    }
+}
+
+ZT_CLONES void XorRow(const quint32* s, quint32* d, int n) {
+    for (int i = 0; i < n; ++i) d[i] = s[i] ^ 0x00FFFFFFu;
+}
+
+ZT_CLONES void GreyRow(const quint32* s, uchar* d, int n) {
+    for (int i = 0; i < n; ++i) {
+        const quint32 p = s[i];
+        d[i] = uchar((77 * ((p >> 16) & 255) + 150 * ((p >> 8) & 255) + 29 * (p & 255) + 128) >> 8);
+    }
+}
+
+// Running-sum box blur of one row of bytes, radius r, edges clamped.
+void BoxRow(const uchar* s, uchar* d, int n, int r) {
+    const int w = 2 * r + 1;
+    const int mul = (1 << 16) / w;
+    int sum = s[0] * (r + 1);
+    for (int i = 1; i <= r; ++i) sum += s[std::min(i, n - 1)];
+    for (int x = 0; x < n; ++x) {
+        d[x] = uchar((sum * mul + (1 << 15)) >> 16);
+        sum += s[std::min(x + r + 1, n - 1)] - s[std::max(x - r, 0)];
+    }
+}
+
+// Vertical box blur over columns [c0, c1) of a plane, radius r.
+ZT_CLONES void BoxColumns(const uchar* s, uchar* d, int w, int h, int c0, int c1, int r, int* sum) {
+    const int n = c1 - c0;
+    const int mul = (1 << 16) / (2 * r + 1);
+    for (int i = 0; i < n; ++i) sum[i] = s[c0 + i] * (r + 1);
+    for (int y = 1; y <= r; ++y) {
+        const uchar* row = s + size_t(std::min(y, h - 1)) * w + c0;
+        for (int i = 0; i < n; ++i) sum[i] += row[i];
+    }
+    for (int y = 0; y < h; ++y) {
+        uchar* out = d + size_t(y) * w + c0;
+        for (int i = 0; i < n; ++i) out[i] = uchar((sum[i] * mul + (1 << 15)) >> 16);
+        const uchar* add = s + size_t(std::min(y + r + 1, h - 1)) * w + c0;
+        const uchar* sub = s + size_t(std::max(y - r, 0)) * w + c0;
+        for (int i = 0; i < n; ++i) sum[i] += add[i] - sub[i];
+    }
+}
+
+// Gaussian-like blur of a grey plane: three box passes each way.
+void BlurPlane(uchar* plane, int w, int h, double sigma) {
+    // Box widths for three passes approximating sigma.
+    const double ideal = std::sqrt(12.0 * sigma * sigma / 3.0 + 1.0);
+    const int r = std::max(0, int(std::lround((ideal - 1.0) / 2.0)));
+    if (r == 0) return;
+    std::vector<uchar> tmp(size_t(w) * h);
+    // Passes alternate between the plane and tmp: three horizontal
+    // (plane->tmp->plane->tmp), then three vertical (tmp->plane->tmp->plane).
+    for (int pass = 0; pass < 3; ++pass) {
+        const uchar* src = pass % 2 == 0 ? plane : tmp.data();
+        uchar* dst = pass % 2 == 0 ? tmp.data() : plane;
+        PhotoParallel::For(h, kMinRows, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y) BoxRow(src + size_t(y) * w, dst + size_t(y) * w, w, r);
+        });
+    }
+    const int band = 256;
+    const int bands = (w + band - 1) / band;
+    for (int pass = 0; pass < 3; ++pass) {
+        const uchar* src = pass % 2 == 0 ? tmp.data() : plane;
+        uchar* dst = pass % 2 == 0 ? plane : tmp.data();
+        PhotoParallel::For(bands, 1, [&](int b0, int b1) {
+            std::vector<int> sum(band);
+            for (int b = b0; b < b1; ++b)
+                BoxColumns(src, dst, w, h, b * band, std::min(w, (b + 1) * band), r, sum.data());
+        });
+    }
+}
+
+}  // namespace
+
+QImage ColorMatrix(const QImage& in, const int m[3][3], const int off[3]) {
+    QImage out = Like(in);
+    const int w = in.width();
+    PhotoParallel::For(in.height(), kMinRows, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            MatrixRow(reinterpret_cast<const quint32*>(in.constScanLine(y)), reinterpret_cast<quint32*>(out.scanLine(y)),
+                      w, &m[0][0], off);
+    });
+    return out;
+}
+
+QImage ColorMatrix(const QImage& in, const double m[3][3], const double off[3]) {
+    int im[3][3], io[3];
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) im[r][c] = int(std::lround(m[r][c] * 4096.0));
+        io[r] = int(std::lround(off[r] * 4096.0)) + 2048;  // rounds the >> 12
+    }
+    return ColorMatrix(in, im, io);
+}
+
+QImage Invert(const QImage& in) {
+    QImage out = Like(in);
+    const int w = in.width();
+    PhotoParallel::For(in.height(), kMinRows, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y)
+            XorRow(reinterpret_cast<const quint32*>(in.constScanLine(y)), reinterpret_cast<quint32*>(out.scanLine(y)), w);
+    });
+    return out;
+}
+
+void GreyPlane(const QImage& in, uchar* out) {
+    const int w = in.width();
+    PhotoParallel::For(in.height(), kMinRows, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) GreyRow(reinterpret_cast<const quint32*>(in.constScanLine(y)), out + size_t(y) * w, w);
+    });
+}
+
+QImage Sketch(const QImage& in, double sigma) {
+    const int w = in.width(), h = in.height();
+    std::vector<uchar> grey(size_t(w) * h), blur(size_t(w) * h);
+    GreyPlane(in, grey.data());
+    PhotoParallel::For(h, kMinRows, [&](int y0, int y1) {
+        for (size_t i = size_t(y0) * w, e = size_t(y1) * w; i < e; ++i) blur[i] = uchar(255 - grey[i]);
+    });
+    BlurPlane(blur.data(), w, h, sigma);
+    // Colour dodge of the grey by its blurred negative: flat areas go white,
+    // edges stay as pencil lines.
+    static const auto dodge = [] {
+        std::vector<quint16> t(256);
+        for (int b = 0; b < 256; ++b) t[b] = quint16(b >= 255 ? 0 : (255 * 256) / (255 - b));
+        return t;
+    }();
+    QImage out = Like(in);
+    PhotoParallel::For(h, kMinRows, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const uchar* g = grey.data() + size_t(y) * w;
+            const uchar* b = blur.data() + size_t(y) * w;
+            const quint32* s = reinterpret_cast<const quint32*>(in.constScanLine(y));
+            quint32* d = reinterpret_cast<quint32*>(out.scanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const int v = b[x] >= 255 ? 255 : std::min(255, (g[x] * dodge[b[x]]) >> 8);
+                d[x] = (s[x] & 0xFF000000u) | quint32(v) * 0x010101u;
+            }
+        }
+    });
+    return out;
+}
+
+QImage Pixelate(const QImage& in, int block) {
+    block = std::max(1, block);
+    const int w = in.width(), h = in.height();
+    if (block == 1) return in.copy();
+    QImage out = Like(in);
+    const int bw = (w + block - 1) / block, bh = (h + block - 1) / block;
+    PhotoParallel::For(bh, 1, [&](int b0, int b1) {
+        std::vector<quint64> sum(size_t(bw) * 4);
+        for (int by = b0; by < b1; ++by) {
+            std::fill(sum.begin(), sum.end(), 0);
+            const int ya = by * block, yb = std::min(h, ya + block);
+            for (int y = ya; y < yb; ++y) {
+                const quint32* s = reinterpret_cast<const quint32*>(in.constScanLine(y));
+                for (int x = 0; x < w; ++x) {
+                    quint64* t = &sum[size_t(x / block) * 4];
+                    const quint32 p = s[x];
+                    t[0] += p & 255; t[1] += (p >> 8) & 255; t[2] += (p >> 16) & 255; t[3] += p >> 24;
+                }
+            }
+            std::vector<quint32> colour(bw);
+            for (int bx = 0; bx < bw; ++bx) {
+                const quint64 n = quint64(std::min(w, (bx + 1) * block) - bx * block) * (yb - ya);
+                const quint64* t = &sum[size_t(bx) * 4];
+                colour[bx] = quint32((t[3] + n / 2) / n) << 24 | quint32((t[2] + n / 2) / n) << 16 |
+                             quint32((t[1] + n / 2) / n) << 8 | quint32((t[0] + n / 2) / n);
+            }
+            for (int y = ya; y < yb; ++y) {
+                quint32* d = reinterpret_cast<quint32*>(out.scanLine(y));
+                for (int bx = 0; bx < bw; ++bx) {
+                    const int xa = bx * block, xe = std::min(w, xa + block);
+                    std::fill(d + xa, d + xe, colour[bx]);
+                }
+            }
+        }
+    });
+    return out;
+}
+
+QImage Emboss(const QImage& in, double gain, int d) {
+    const int w = in.width(), h = in.height();
+    std::vector<uchar> grey(size_t(w) * h);
+    GreyPlane(in, grey.data());
+    d = std::max(1, d);
+    const int g = int(std::lround(gain * 256.0));
+    QImage out = Like(in);
+    PhotoParallel::For(h, kMinRows, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const uchar* a = grey.data() + size_t(std::min(h - 1, y + d)) * w;
+            const uchar* b = grey.data() + size_t(std::max(0, y - d)) * w;
+            const quint32* s = reinterpret_cast<const quint32*>(in.constScanLine(y));
+            quint32* o = reinterpret_cast<quint32*>(out.scanLine(y));
+            auto px = [&](int x) {
+                const int diff = a[std::min(w - 1, x + d)] - b[std::max(0, x - d)];
+                const int v = Clamp255(128 + ((diff * g) >> 8));
+                o[x] = (s[x] & 0xFF000000u) | quint32(v) * 0x010101u;
+            };
+            const int xa = std::min(d, w), xb = std::max(xa, w - d);
+            for (int x = 0; x < xa; ++x) px(x);
+            for (int x = xa; x < xb; ++x) {
+                const int diff = a[x + d] - b[x - d];
+                int v = 128 + ((diff * g) >> 8);
+                v = v < 0 ? 0 : (v > 255 ? 255 : v);
+                o[x] = (s[x] & 0xFF000000u) | quint32(v) * 0x010101u;
+            }
+            for (int x = xb; x < w; ++x) px(x);
+        }
+    });
+    return out;
+}
+
+namespace {
+// One row of the sharpen kernel over bytes: the four bytes of a pixel are
+// treated alike; the alpha byte is put back by the caller.
+ZT_CLONES void SharpenRow(const uchar* up, const uchar* mid, const uchar* dn, uchar* out, int nbytes, int a) {
+    for (int i = 4; i < nbytes - 4; ++i) {
+        const int c = mid[i];
+        const int lap = 4 * c - mid[i - 4] - mid[i + 4] - up[i] - dn[i];
+        int v = c + ((lap * a) >> 8);
+        out[i] = uchar(v < 0 ? 0 : (v > 255 ? 255 : v));
+    }
+}
+}  // namespace
+
+QImage Sharpen(const QImage& in, double amount) {
+    const int w = in.width(), h = in.height();
+    const int a = int(std::lround(amount * 256.0));
+    QImage out = Like(in);
+    const bool alpha = in.format() == QImage::Format_ARGB32;
+    PhotoParallel::For(h, kMinRows, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const uchar* up = in.constScanLine(std::max(0, y - 1));
+            const uchar* mid = in.constScanLine(y);
+            const uchar* dn = in.constScanLine(std::min(h - 1, y + 1));
+            uchar* o = out.scanLine(y);
+            if (w >= 3) SharpenRow(up, mid, dn, o, w * 4, a);
+            // Edge columns with clamped neighbours.
+            for (int x : {0, w - 1}) {
+                if (x < 0) continue;
+                for (int k = 0; k < 4; ++k) {
+                    const int i = x * 4 + k;
+                    const int l = std::max(0, x - 1) * 4 + k, r = std::min(w - 1, x + 1) * 4 + k;
+                    const int lap = 4 * mid[i] - mid[l] - mid[r] - up[i] - dn[i];
+                    o[i] = uchar(Clamp255(mid[i] + ((lap * a) >> 8)));
+                }
+            }
+            quint32* d = reinterpret_cast<quint32*>(o);
+            const quint32* s = reinterpret_cast<const quint32*>(mid);
+            if (alpha)
+                for (int x = 0; x < w; ++x) d[x] = (d[x] & 0x00FFFFFFu) | (s[x] & 0xFF000000u);
+            else
+                for (int x = 0; x < w; ++x) d[x] |= 0xFF000000u;
+        }
+    });
+    return out;
+}
+
+QImage Lens(const QImage& in, QPointF c, double rx, double ry, double inner, double mag) {
+    QImage out = in.copy();
+    if (rx < 0.5 || ry < 0.5 || mag <= 1.0 || in.isNull()) return out;
+    const int w = in.width(), h = in.height();
+    const int ya = std::max(0, int(std::floor(c.y() - ry))), yb = std::min(h - 1, int(std::ceil(c.y() + ry)));
+    const int xa = std::max(0, int(std::floor(c.x() - rx))), xb = std::min(w - 1, int(std::ceil(c.x() + rx)));
+    if (ya > yb || xa > xb) return out;
+    inner = std::clamp(inner, 0.0, 1.0);
+    PhotoParallel::For(yb - ya + 1, 8, [&](int r0, int r1) {
+        for (int y = ya + r0; y < ya + r1; ++y) {
+            quint32* d = reinterpret_cast<quint32*>(out.scanLine(y));
+            const double dy = (y + 0.5 - c.y()) / ry;
+            for (int x = xa; x <= xb; ++x) {
+                const double dx = (x + 0.5 - c.x()) / rx;
+                const double t2 = dx * dx + dy * dy;
+                if (t2 >= 1.0) continue;
+                double m = mag;
+                if (inner < 1.0) {
+                    const double t = std::sqrt(t2);
+                    if (t > inner) {
+                        double s = (t - inner) / (1.0 - inner);
+                        s = s * s * (3.0 - 2.0 * s);  // smooth step back to no enlargement
+                        m = mag + (1.0 - mag) * s;
+                    }
+                }
+                // Bilinear sample at the point that this pixel enlarges.
+                const double sx = c.x() + (x + 0.5 - c.x()) / m - 0.5, sy = c.y() + (y + 0.5 - c.y()) / m - 0.5;
+                const int x0 = std::clamp(int(std::floor(sx)), 0, w - 1), y0 = std::clamp(int(std::floor(sy)), 0, h - 1);
+                const int x1 = std::min(w - 1, x0 + 1), y1 = std::min(h - 1, y0 + 1);
+                const int fx = std::clamp(int((sx - std::floor(sx)) * 256.0), 0, 256);
+                const int fy = std::clamp(int((sy - std::floor(sy)) * 256.0), 0, 256);
+                const quint32* r0p = reinterpret_cast<const quint32*>(in.constScanLine(y0));
+                const quint32* r1p = reinterpret_cast<const quint32*>(in.constScanLine(y1));
+                const quint32 p00 = r0p[x0], p01 = r0p[x1], p10 = r1p[x0], p11 = r1p[x1];
+                quint32 res = 0;
+                for (int sh = 0; sh < 32; sh += 8) {
+                    const int a = (p00 >> sh) & 255, b = (p01 >> sh) & 255, cc = (p10 >> sh) & 255, dd = (p11 >> sh) & 255;
+                    const int top = a * 256 + (b - a) * fx, bot = cc * 256 + (dd - cc) * fx;
+                    const int v = (top * 256 + (bot - top) * fy + (1 << 15)) >> 16;
+                    res |= quint32(Clamp255(v)) << sh;
+                }
+                d[x] = res;
+            }
+        }
+    });
+    return out;
+}
+
+}  // namespace PhotoKernels

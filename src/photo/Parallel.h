@@ -1,0 +1,16 @@
+#pragma once
+// Splits [0, n) into chunks and runs them on the calling thread and a small
+// pool of its own. Chunks are handed out through a shared counter, so the
+// caller never waits for a job that has not started (no deadlock when called
+// from another pool's thread), and the call returns when every chunk is done.
+#include <functional>
+
+namespace PhotoParallel {
+
+// fn(begin, end) over [0, n), at least minChunk items per chunk.
+void For(int n, int minChunk, const std::function<void(int, int)>& fn);
+
+// Number of threads work is spread over (the machine's cores).
+int Threads();
+
+}  // namespace PhotoParallel
