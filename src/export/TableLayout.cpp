@@ -29,7 +29,7 @@ QList<double> FitColumns(const QList<double>& requested, double available, const
     for (const auto& row : rows)
         for (int c = 0; c < n && c < row.size(); ++c) {
             const double full = NaturalWidth(row.at(c), style, measure);
-            natural[c] = std::max(natural[c], full + 2 * style.padX);
+            natural[c] = std::max(natural[c], full + 2 * style.padX + 1);   // 1: no wrap from rounding
         }
 
     // Columns give up what their content does not use.
@@ -58,17 +58,25 @@ QList<double> FitColumns(const QList<double>& requested, double available, const
         return width;
     }
 
-    // Room is left: give it to the columns whose text still wraps, in
-    // proportion to what they lack, then spread what remains over all.
+    // Room is left: give it to the columns whose text still wraps, those
+    // that lack least first (so dates and short names get back to one
+    // line), then share the rest in proportion to what they lack.
     QList<double> width = want;
     double extra = available - Sum(want);
-    double lacking = 0;
-    for (int c = 0; c < n; ++c) lacking += std::max(0.0, natural[c] - want[c]);
-    if (lacking > 0) {
-        const double k = std::min(1.0, extra / lacking);
-        for (int c = 0; c < n; ++c) width[c] += std::max(0.0, natural[c] - want[c]) * k;
-        extra = available - Sum(width);
+    QList<int> order;
+    for (int c = 0; c < n; ++c)
+        if (natural[c] > want[c]) order << c;
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return natural[a] - want[a] < natural[b] - want[b]; });
+    int next = 0;
+    for (; next < order.size() && natural[order[next]] - want[order[next]] <= extra; ++next) {
+        extra -= natural[order[next]] - want[order[next]];
+        width[order[next]] = natural[order[next]];
     }
+    double lacking = 0;
+    for (int i = next; i < order.size(); ++i) lacking += natural[order[i]] - want[order[i]];
+    for (int i = next; i < order.size() && lacking > 0; ++i)
+        width[order[i]] += (natural[order[i]] - want[order[i]]) * extra / lacking;
+    if (lacking > 0) extra = 0;
     if (extra > 0.01) {
         const double total = Sum(width);
         for (double& w : width) w += extra * w / total;
@@ -86,7 +94,7 @@ QStringList WrapText(const QString& text, double width, bool bold, double size, 
         const QStringList words = paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         for (QString word : words) {
             const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-            if (measure(candidate, bold, size) <= width) {
+            if (measure(candidate, bold, size) <= width + 0.01) {
                 line = candidate;
                 continue;
             }
@@ -95,9 +103,9 @@ QStringList WrapText(const QString& text, double width, bool bold, double size, 
                 line.clear();
             }
             // A word wider than the box is broken where it reaches the edge.
-            while (measure(word, bold, size) > width && word.size() > 1) {
+            while (measure(word, bold, size) > width + 0.01 && word.size() > 1) {
                 int take = 1;
-                while (take < word.size() && measure(word.left(take + 1), bold, size) <= width) ++take;
+                while (take < word.size() && measure(word.left(take + 1), bold, size) <= width + 0.01) ++take;
                 // Keep a surrogate pair together.
                 if (take < word.size() && word.at(take).isLowSurrogate() && take > 1) --take;
                 lines << word.left(take);
