@@ -27,8 +27,11 @@ struct TRESTResponse {
     QString Content() const;          // body decoded (UTF-8 unless the charset says otherwise)
     QString MediaType() const;        // ContentType without parameters, lower case
     QJsonDocument JSONValue() const;  // null when the body is empty or not JSON
-    // One top-level value by media type: text/html and text/plain as name=value&...,
-    // application/json as a member of the top-level object. False leaves value as it was.
+    // One top-level value by media type (compared without case): text/html and
+    // text/plain as name=value&... (name at the start of the body or after "&"),
+    // application/json as a member of the top-level object: a string without its
+    // quotes, a number or literal exactly as written, an object or array as its
+    // JSON text. False leaves value as it was.
     bool GetSimpleValue(const QString& name, QString& value) const;
 };
 
@@ -36,7 +39,9 @@ class TRESTC {
 public:
     TRESTC(const QString& baseUrl, const QString& token);
 
-    // Seconds a request may take before it counts as "no answer" (status 0).
+    // Seconds without any traffic (connecting, sending or receiving) after which a
+    // request is abandoned and counts as "no answer" (status 0, empty body). An
+    // upload or download that keeps moving is never cut, however long it takes.
     static int TimeoutSeconds;
 
     QString BaseURL;
@@ -57,7 +62,21 @@ public:
                          TRESTRequestParameterKind kind = TRESTRequestParameterKind::pkGETorPOST);
     void SetBody(const QByteArray& body, const QString& contentType);
 
+    // Replaces the value of the "token" header (sign-in always sends it empty).
+    void SetToken(const QString& token);
+
+    // The pre-encoding of AddEncodedParam: A-Z a-z 0-9 ! $ ' ( ) * - . @ _ as
+    // themselves, space as "+", every other byte of the UTF-8 text as %XX.
     static QString EncodeValue(const QString& value);
+    // How a plain AddParam value of kind GET-or-POST goes on the wire: the
+    // standard form encoding (A-Z a-z 0-9 * - . _ as themselves, space as "+",
+    // every other byte of the UTF-8 text as %XX). Names are encoded the same way.
+    static QByteArray FormEncode(const QString& value);
+    // A plain URL-segment value: every byte but A-Z a-z 0-9 - . _ ~ as %XX.
+    static QByteArray SegmentEncode(const QString& value);
+    // The request as it will go on the wire (for tests and diagnostics):
+    // the target URL (base URL + resource + query) and the body.
+    QByteArray BuildUrl(QByteArray* body = nullptr, QByteArray* contentType = nullptr) const;
 
     // Runs the request and blocks until it ends; call from the worker thread.
     void Execute();

@@ -17,13 +17,14 @@ struct user_info {
 };
 
 // The account's default site-account data sent by the account update.
+// "email" and "name" are the default user name and password that new site
+// accounts (feeders) take; country is the default country id.
 struct UserDefaultInfo {
     QString email;
     QString name;
-    QString country;
+    int country = 0;
     QString phone;
     QString website;
-    bool updateall = false;
 };
 
 } // namespace Models
