@@ -1,6 +1,6 @@
 #include "posting/JobMessages.h"
 
-#include <QRegularExpression>
+#include "lists/ListTables.h"
 
 namespace Posting {
 
@@ -53,38 +53,8 @@ Estimate EstimateTime(qint64 jobs, qint64 secondsPerPosting) {
 }
 
 QString FormatEstimate(const QString& format, qint64 n) {
-    static const QRegularExpression placeholder(QStringLiteral("%[sd1-9]"));
-    if (format.contains(placeholder)) return FormatText(format, {QString::number(n)});
+    if (format.contains(QLatin1Char('%'))) return FormatText(format, {n});
     return format.isEmpty() ? QString::number(n) : format + QLatin1Char(' ') + QString::number(n);
-}
-
-QString FormatText(const QString& format, const QStringList& args) {
-    QString out;
-    out.reserve(format.size() + 16);
-    int next = 0;
-    for (qsizetype i = 0; i < format.size(); ++i) {
-        const QChar c = format[i];
-        if (c != QLatin1Char('%') || i + 1 >= format.size()) {
-            out += c;
-            continue;
-        }
-        const QChar k = format[i + 1];
-        if (k == QLatin1Char('s') || k == QLatin1Char('d')) {
-            out += next < args.size() ? args[next] : QString();
-            ++next;
-            ++i;
-        } else if (k >= QLatin1Char('1') && k <= QLatin1Char('9')) {
-            const int n = k.digitValue() - 1;
-            out += n < args.size() ? args[n] : QString();
-            ++i;
-        } else if (k == QLatin1Char('%')) {
-            out += QLatin1Char('%');
-            ++i;
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 } // namespace Posting

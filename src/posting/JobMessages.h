@@ -20,11 +20,8 @@ struct Estimate {
 };
 Estimate EstimateTime(qint64 jobs, qint64 secondsPerPosting);
 
-// Applies a catalogue format such as "%d minutes" (or one with %1) to n.
+// Applies a catalogue format such as "%d minutes" to n.
 QString FormatEstimate(const QString& format, qint64 n);
 
-// Fills a catalogue format with arguments in order: "%s"/"%d" take the next
-// argument, "%1".."%9" the numbered one, "%%" is a percent sign.
-QString FormatText(const QString& format, const QStringList& args);
 
 } // namespace Posting

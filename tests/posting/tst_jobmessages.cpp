@@ -58,10 +58,7 @@ private slots:
 
     void format() {
         QCOMPARE(FormatEstimate("%d minutes", 5), QString("5 minutes"));
-        QCOMPARE(FormatEstimate("%1 ore", 2), QString("2 ore"));
-        QCOMPARE(FormatText("%s of %s (%d%%)", {"3", "12", "25"}), QString("3 of 12 (25%)"));
-        QCOMPARE(FormatText("%2 before %1", {"a", "b"}), QString("b before a"));
-        QCOMPARE(FormatText("missing %s", {}), QString("missing "));
+        QCOMPARE(FormatEstimate("%s ore", 2), QString("2 ore"));
     }
 };
 
