@@ -189,7 +189,8 @@ static void send(QHttpServerResponder& out, const Reply& rep) {
     out.writeStatusLine(QHttpServerResponder::StatusCode(rep.status));
     if (rep.status != 204 && !rep.type.isEmpty()) out.writeHeader("Content-Type", rep.type);
     out.writeHeader("Content-Length", QByteArray::number(rep.status == 204 ? 0 : rep.body.size()));
-    if (rep.status != 204 && !rep.body.isEmpty()) out.writeBody(rep.body);
+    // The body call also ends the header block, so it is made even when empty.
+    out.writeBody(rep.status == 204 ? QByteArray() : rep.body);
 }
 
 bool Server::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {

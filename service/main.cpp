@@ -41,7 +41,10 @@ int main(int argc, char** argv) {
                                       QStringLiteral("Scale of the posting daemon's seconds (default 0.05)."),
                                       QStringLiteral("factor"));
     const QCommandLineOption noDemoOpt(QStringLiteral("no-demo"), QStringLiteral("Do not create the demo account."));
-    cli.addOptions({dataOpt, portOpt, listenOpt, speedOpt, noDemoOpt});
+    const QCommandLineOption kdfOpt(QStringLiteral("kdf-iterations"),
+                                    QStringLiteral("PBKDF2 rounds for new password hashes (default 100000; tests use fewer)."),
+                                    QStringLiteral("n"));
+    cli.addOptions({dataOpt, portOpt, listenOpt, speedOpt, noDemoOpt, kdfOpt});
     cli.process(app);
 
     svc::Settings s;
@@ -74,6 +77,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     s.seedDemo = !cli.isSet(noDemoOpt);
+    if (cli.isSet(kdfOpt)) {
+        const int n = cli.value(kdfOpt).toInt(&ok);
+        if (!ok || n < 1000) {
+            std::fprintf(stderr, "--kdf-iterations must be at least 1000\n");
+            return 2;
+        }
+        s.pbkdf2Iterations = n;
+    }
 
     svc::Service service(s);
     QString why;
