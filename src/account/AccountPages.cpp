@@ -25,8 +25,6 @@ TAccountPages::TAccountPages(TForm1* form) : QObject(form), Form(form) {
     BuildAutoSetupPage();
     BuildAccountTab();
     BuildSideMenu();
-    // The top bar's logo goes home (or to the login page when signed out).
-    if (QWidget* logo = Form->Ctl<QWidget>(QStringLiteral("Image47"))) AccountUi::OnClick(logo, [this] { HomeClick(); });
     SetLoggedInControls(false);
 }
 
