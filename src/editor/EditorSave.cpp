@@ -1,0 +1,366 @@
+// Saving a plug (record, optional fields, photos), loading one for
+// modifying, and the side-menu entry for a new plug.
+#include <QJsonObject>
+#include <QTimer>
+
+#include "account/AccountPages.h"
+#include "api/PlugThread.h"
+#include "app/Globals.h"
+#include "app/Unit1.h"
+#include "editor/EditDesc.h"
+#include "editor/EditorCore.h"
+#include "editor/EditorPage.h"
+#include "editor/OptionalsText.h"
+#include "editor/PhotoIntakeQueue.h"
+#include "editor/Validation.h"
+#include "editor/VertScrollBox1.h"
+#include "editor/VertScrollBox2.h"
+
+namespace {
+const QString kAlert = QStringLiteral("alert");
+const QString kDefault = QStringLiteral("default");
+} // namespace
+
+void TEditorPage::FillPlugFromEditor(Models::Plug& p) {
+    p.id = Form->CurrentPlug.id;
+    p.name = CEdit5->text();
+    p.description = Memo2->toPlainText();
+    p.price = CEdit6->text();
+    p.contact = CEdit8->text();
+    p.www = CEdit9->text();
+    p.wwwname = CEdit10->text();
+    p.currency = ComboBox1->currentText();
+    p.postcode = CEdit7->text();
+    p.price_type = QString::number(ComboBox14->currentIndex());
+    p.optionals = VertScrollBox1->GenerateDataChildren();
+    p.type = RadioButton1->isChecked()   ? QStringLiteral("sell")
+             : RadioButton2->isChecked() ? QStringLiteral("buy")
+             : RadioButton3->isChecked() ? QStringLiteral("info")
+                                         : QString();
+    const QStringList loc = Edit1->property("TagString").toString().split(QLatin1Char(','));
+    p.country_id = loc.value(0);
+    p.city_id = loc.value(1);
+    p.subcity_id = loc.value(2);
+    p.category_id = ComboBox2->currentIndex() >= 0 ? ComboBox2->currentData().toInt() : 0;
+    p.category = QStringLiteral("CAT_") + QString::number(p.category_id);
+    p.subcategory_id = ComboBox3->currentIndex() >= 0 ? ComboBox3->currentData().toInt() : 0;
+    p.subcategory = QStringLiteral("SUB_") + QString::number(p.subcategory_id);
+    p.image_files = VertScrollBox21->GetFilesList();
+    p.img_count = int(p.image_files.size());
+    p.post_after_save = CheckBox10->isChecked();
+}
+
+// An apostrophe ends a value in the optionals text, so such a value would come
+// back cut short. Ask before saving it that way.
+bool TEditorPage::ConfirmOptionalsApostrophes() {
+    const QStringList names = Optionals::NamesWithApostrophe(VertScrollBox1->Answers());
+    if (names.isEmpty()) return true;
+    QStringList captions;
+    for (const QString& n : names) {
+        const QString c = Form->MessageText(QStringLiteral("OPTIONAL") + n);
+        captions << (c.isEmpty() ? n : c);
+    }
+    if (Form->AskConfirmation(Form->MessageText(QStringLiteral("addpoptapos")) + QStringLiteral("\n") +
+                              captions.join(QStringLiteral(", "))))
+        return true;
+    if (QWidget* w = VertScrollBox1->InputOf(names.first())) {
+        Form->OpenDialogPanel(PanelAdditionals, 3);
+        w->setFocus(Qt::OtherFocusReason);
+    }
+    return false;
+}
+
+void TEditorPage::Button4Click() {
+    if (Saving) {
+        // The running save owns CurrentPlug and its counters until it ends.
+        Form->ShowMessageBar(kAlert, Form->MessageText(QStringLiteral("addpsaving")));
+        return;
+    }
+    if (!CheckConditions(Form, QStringLiteral("addp"))) return;
+    if (Edit1->property("TagString").toString().isEmpty() || Edit1->text().isEmpty()) {
+        Form->ShowMessageBar(kAlert, Form->MessageText(QStringLiteral("addplocer")));
+        if (ListBox1->currentRow() > 0) ListBox1->show();
+        Edit1->setFocus(Qt::OtherFocusReason);
+        Edit1->setCursorPosition(int(Edit1->text().size()));
+        return;
+    }
+    if (Intake->Pending() > 0 || VertScrollBox21->PendingCount() > 0) {
+        // A photo still being read or downloaded would be missing from the ad.
+        Form->ShowMessageBar(kAlert, Form->MessageText(QStringLiteral("addimgwait")));
+        return;
+    }
+    Models::Plug fresh;
+    FillPlugFromEditor(fresh);
+    if (fresh.category_id <= 0 || fresh.subcategory_id <= 0 || fresh.subcity_id.isEmpty() || fresh.city_id.isEmpty())
+        return;
+    if (!ConfirmOptionalsApostrophes()) return;
+
+    Form->CurrentPlug = fresh;
+    Models::Plug& p = Form->CurrentPlug;
+    p.images_sent = 0;
+    p.record_saved = p.save_finished = p.aux_flag = p.optionals_saved = false;
+    Saving = true;
+    OptionalsFailed = false;
+    UploadFailures = 0;
+    UploadsDoneClock.invalidate();
+    Button4->setEnabled(false);
+
+    QPointer<TEditorPage> self(this);
+    auto* t = new TPlugThread(ApiBaseUrl, [self](TWorkerThread* w) { if (self) self->OnPlugSaved(w); }, Form,
+                              Form->CurrentUser.api_token);
+    if (p.id != 0) {
+        Form->ShowBusy(QStringLiteral("Loading ..."));
+        t->UpdatePlug(p);
+    } else {
+        Form->ShowBusy(Form->MessageText(QStringLiteral("loading7a")));
+        t->CreatePlug(p);
+    }
+}
+
+void TEditorPage::EndSave(bool clearPage) {
+    Saving = false;
+    if (SaveTimer) {
+        SaveTimer->stop();
+        SaveTimer->deleteLater();
+        SaveTimer = nullptr;
+    }
+    Button4->setEnabled(true);
+    if (clearPage) Form->ClearPage(QStringLiteral("addp"));
+    SetButton4Caption();
+}
+
+void TEditorPage::OnPlugSaved(TWorkerThread* t) {
+    const TRESTResponse& r = t->GetResponse();
+    QString id;
+    bool hasId = r.GetSimpleValue(QStringLiteral("id"), id);
+    if (!hasId && r.JSONValue().isObject()) {  // JSON sent under another media type
+        const QJsonObject o = r.JSONValue().object();
+        hasId = o.contains(QStringLiteral("id"));
+        id = PlugDoc::JsonText(o.value(QStringLiteral("id")));
+    }
+    if ((r.StatusCode == 200 || r.StatusCode == 201) && hasId && !id.isEmpty() && id != QLatin1String("0")) {
+        Models::Plug& p = Form->CurrentPlug;
+        p.id = id.toInt();
+        p.record_saved = true;
+        if (p.optionals_saved || p.optionals.isEmpty()) {
+            p.optionals_saved = true;
+        } else {
+            Form->ShowBusy(Form->MessageText(QStringLiteral("loading7b")));
+            QPointer<TEditorPage> self(this);
+            auto* o = new TPlugThread(ApiBaseUrl, [self](TWorkerThread* w) { if (self) self->OnOptionalsSaved(w); }, Form,
+                                      Form->CurrentUser.api_token);
+            o->SaveOptionals(p.id, p.optionals);
+        }
+        for (int i = p.images_sent; i < p.img_count; ++i) {
+            QPointer<TEditorPage> self(this);
+            auto* u = new TPlugThread(ApiBaseUrl, [self](TWorkerThread* w) { if (self) self->OnImageUploaded(w); }, Form,
+                                      Form->CurrentUser.api_token);
+            if (!u->UploadImage(p.id, p.image_files.value(i), i + 1)) {
+                // The file is gone: count it as a finished, failed upload.
+                delete u;
+                ++UploadFailures;
+                ++p.images_sent;
+            }
+        }
+        if (!SaveTimer) {
+            SaveTimer = new QTimer(this);
+            SaveTimer->setInterval(500);
+            connect(SaveTimer, &QTimer::timeout, this, &TEditorPage::OnSaveProgressTimer);
+        }
+        SaveTimer->start();
+        Form->HideBusy();
+        return;
+    }
+    if (r.StatusCode == 422) {
+        Form->ShowMessageBar(kAlert, Form->MessageText(QStringLiteral("FORMFATALL")));
+        EndSave(false);
+    } else if (r.StatusCode == 404) {
+        Form->ShowMessageBar(kAlert, Form->MessageText(QStringLiteral("addnotfound")));
+        EndSave(true);
+    } else {
+        Form->ShowMessageBar(kAlert, Form->MessageText(QStringLiteral("actnewer6")));
+        EndSave(false);
+    }
+    Form->HideBusy();
+}
+
+void TEditorPage::OnOptionalsSaved(TWorkerThread* t) {
+    const int s = t->GetResponse().StatusCode;
+    if (s == 201) {
+        Form->CurrentPlug.optionals_saved = true;
+    } else if (s == 422) {
+        // refused without a message; the save still has to end (below)
+        OptionalsFailed = true;
+    } else {
+        Form->ShowMessageBar(kAlert, Form->MessageText(s == 404 ? QStringLiteral("addnotfound") : QStringLiteral("actnewer6")));
+        OptionalsFailed = true;
+    }
+    Form->HideBusy();
+}
+
+void TEditorPage::OnImageUploaded(TWorkerThread* t) {
+    const int s = t->GetResponse().StatusCode;
+    if (s == 404) Form->ShowMessageBar(kAlert, Form->MessageText(QStringLiteral("addnotfound")));
+    else if (s != 201 && s != 422) Form->ShowMessageBar(kAlert, Form->MessageText(QStringLiteral("actnewer6")));
+    if (s != 201 && s != 422) ++UploadFailures;
+    Models::Plug& p = Form->CurrentPlug;
+    p.images_sent += 1;
+    QString text = Form->MessageText(QStringLiteral("loading7c"));
+    text = text.contains(QLatin1String("%1")) ? text.arg(p.images_sent).arg(p.img_count)
+                                              : text + QStringLiteral(" %1/%2").arg(p.images_sent).arg(p.img_count);
+    Form->ShowBusy(text);
+}
+
+void TEditorPage::OnSaveProgressTimer() {
+    Models::Plug& p = Form->CurrentPlug;
+    if (!Saving) {
+        EndSave(false);
+        return;
+    }
+    const bool photosDone = p.images_sent >= p.img_count;
+    if (photosDone && p.optionals_saved) {
+        p.save_finished = true;
+        p.aux_flag = false;
+        if (UploadFailures > 0) {
+            // Keep the page: the photos are still here and a new save sends them again.
+            Form->HideBusy();
+            Form->ShowMessageBar(kAlert, Form->MessageText(QStringLiteral("addpimger")));
+            EndSave(false);
+            return;
+        }
+        Form->ShowTimedMessage(kDefault, Form->MessageText(QStringLiteral("adadd")), 4);
+        if (p.post_after_save) {
+            Form->ShowBusy(Form->MessageText(QStringLiteral("loading7d")));
+            PostAfterSave();
+        } else {
+            Form->HideBusy();
+        }
+        EndSave(true);
+        return;
+    }
+    if (photosDone) {
+        // The optional fields did not arrive: stop waiting after a while (or at
+        // once when their request failed) and keep everything on the page.
+        if (!UploadsDoneClock.isValid()) UploadsDoneClock.start();
+        if (OptionalsFailed || UploadsDoneClock.elapsed() >= OptionalsWaitLimitMs) {
+            Form->HideBusy();
+            Form->ShowMessageBar(kAlert, Form->MessageText(QStringLiteral("addpopter")));
+            EndSave(false);
+            return;
+        }
+    }
+    Form->ShowMessageBar(kDefault, QString::number(p.images_sent) + QStringLiteral("astept anunt") +
+                                       QString::number(p.img_count));
+}
+
+void TEditorPage::PostAfterSave() {
+    const Models::Plug& p = Form->CurrentPlug;
+    auto text = [this](const char* name) {
+        auto* e = Form->Ctl<QLineEdit>(QLatin1String(name));
+        return e ? e->text() : QString();
+    };
+    if (PostAfterSaveHandler) PostAfterSaveHandler(QString::number(p.id), CEdit24->text(), text("CEdit23"), text("CEdit22"));
+    else Form->HideBusy();
+}
+
+void TEditorPage::LoadPlugForEdit(int plugId) {
+    Form->ShowBusy(QStringLiteral("Loading ..."));
+    QPointer<TEditorPage> self(this);
+    auto* t = new TPlugThread(ApiBaseUrl, [self](TWorkerThread* w) { if (self) self->OnPlugEditLoaded(w); }, Form,
+                              Form->CurrentUser.api_token);
+    t->GetPlug(QString::number(plugId));
+}
+
+void TEditorPage::OnPlugEditLoaded(TWorkerThread* t) {
+    const TRESTResponse& r = t->GetResponse();
+    if (r.StatusCode == 404) {
+        Form->ShowMessageBar(kAlert, Form->MessageText(QStringLiteral("addnotfound")));
+        Form->HideBusy();
+        return;
+    }
+    const QJsonDocument doc = r.JSONValue();
+    if (r.StatusCode != 200 || !doc.isObject()) {
+        Form->ShowMessageBar(kAlert, Form->MessageText(QStringLiteral("actnewer6")));
+        Form->HideBusy();
+        return;
+    }
+    if (Saving) {
+        // Loading another plug now would mix it into the running save.
+        Form->ShowMessageBar(kAlert, Form->MessageText(QStringLiteral("addpsaving")));
+        Form->HideBusy();
+        return;
+    }
+    Form->ClearPage(QStringLiteral("addp"));
+    Models::Plug p;
+    PlugDoc::ReadPlugResponse(doc.object(), p);
+    Form->CurrentPlug = p;
+
+    CEdit5->setText(p.name);
+    Memo2->setPlainText(p.description);
+    CEdit6->setText(p.price);
+    CEdit8->setText(p.contact);
+    CEdit9->setText(p.www);
+    CEdit10->setText(p.wwwname);
+    RadioButton1->setAutoExclusive(false);
+    RadioButton2->setAutoExclusive(false);
+    RadioButton3->setAutoExclusive(false);
+    RadioButton1->setChecked(p.type == QLatin1String("sell"));
+    RadioButton2->setChecked(p.type == QLatin1String("buy"));
+    RadioButton3->setChecked(p.type == QLatin1String("info"));
+    RadioButton1->setAutoExclusive(true);
+    RadioButton2->setAutoExclusive(true);
+    RadioButton3->setAutoExclusive(true);
+    CEdit7->setText(p.postcode);
+
+    VertScrollBox1->LatePopulateDataPerl(p.optionals);
+    VertScrollBox1->PopulateDataPerl(p.optionals);
+
+    const int kind = p.price_type.toInt();
+    if (kind >= 0 && kind < ComboBox14->count()) ComboBox14->setCurrentIndex(kind);
+
+    Edit1->setText(p.subcity_name + QLatin1Char(',') + p.city_name);
+    Edit1->setProperty("TagString", p.country_id + QLatin1Char(',') + p.city_id + QLatin1Char(',') + p.subcity_id);
+
+    const int cur = ComboBox1->findText(p.currency, Qt::MatchExactly);
+    if (cur >= 0) ComboBox1->setCurrentIndex(cur);
+    const int cat = ComboBox2->findData(p.category_id);
+    if (cat >= 0) {
+        if (ComboBox2->currentIndex() == cat) ComboBox2Change();
+        else ComboBox2->setCurrentIndex(cat);  // refills the subcategories and asks for the form
+    }
+    const int sub = ComboBox3->findData(p.subcategory_id);
+    if (sub >= 0) ComboBox3->setCurrentIndex(sub);
+
+    CheckBox10->setChecked(false);
+    CheckBox10Change();
+    Form->ShowPage(QStringLiteral("modp"));
+    SetButton4Caption();
+
+    InstallPhotoEditorHandler();
+    for (int n = 1; n <= p.img_count; ++n) {
+        VertScrollBox21->AddNewImageChildren(n);
+        QPointer<TEditorPage> self(this);
+        auto* d = new TPlugThread(ApiBaseUrl, [self](TWorkerThread* w) { if (self) self->OnStripImageLoaded(w); }, Form,
+                                  Form->CurrentUser.api_token);
+        d->DownloadImage(p.id, n);
+    }
+    Form->HideBusy();
+}
+
+void TEditorPage::MMenu1Click() {
+    if (Form->Account) Form->Account->CloseSideMenu();
+    if (!Saving) Form->CurrentPlug.id = 0;
+    CEdit5->setFocus(Qt::OtherFocusReason);
+    if (Form->CurrentPage != QLatin1String("addp"))
+        if (auto* b = Form->Ctl<QWidget>(QStringLiteral("SpeedButtonClearF"))) b->show();
+    Form->ShowPage(QStringLiteral("addp"));
+    SetButton4Caption();
+    if (!RadioButton1->isChecked() && !RadioButton2->isChecked() && !RadioButton3->isChecked())
+        RadioButton1->setChecked(true);
+    bool hasText = !Memo2->toPlainText().isEmpty();
+    for (TEditDesc* e : {CEdit5, CEdit6, CEdit7, Edit1, CEdit8, CEdit9, CEdit10, CEdit24})
+        hasText = hasText || !e->text().isEmpty();
+    if ((hasText || VertScrollBox21->ImageCount > 0) && !Saving &&
+        Form->AskConfirmation(Form->MessageText(QStringLiteral("ASKCLEARFORM"))))
+        Form->ClearPage(QStringLiteral("addp"));
+}

@@ -1,0 +1,242 @@
+#include "editor/VertScrollBox2.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+
+#include "editor/EditorCore.h"
+#include "photo/PhotoIntake.h"
+
+TBusySpinner::TBusySpinner(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    Timer.setInterval(80);
+    QObject::connect(&Timer, &QTimer::timeout, this, [this] {
+        Angle = (Angle + 30) % 360;
+        update();
+    });
+    Timer.start();
+}
+
+void TBusySpinner::Start() {
+    show();
+    Timer.start();
+}
+
+void TBusySpinner::Stop() {
+    Timer.stop();
+    hide();
+}
+
+void TBusySpinner::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(QColor(0x2d, 0x7f, 0xd3), 3);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    p.drawArc(rect().adjusted(4, 4, -4, -4), -Angle * 16, 270 * 16);
+}
+
+TStripImage::TStripImage(QWidget* parent, const QString& name) : TImage(parent, name) {
+    setAlignment(Qt::AlignCenter);
+    setStyleSheet(QStringLiteral("background: #f1f3f5; border: 1px solid #d5d9de;"));
+}
+
+TStripImage::~TStripImage() { delete RemoveButton.data(); }
+
+void TStripImage::ShowFailed(const QString& tip) {
+    Failed = true;
+    if (Spinner) {
+        delete Spinner;
+        Spinner = nullptr;
+    }
+    setStyleSheet(QStringLiteral("background: #fdecea; border: 1px solid #da242c; color: #da242c; font-size: 26px;"));
+    setText(QStringLiteral("\u2716"));
+    setToolTip(tip);
+}
+
+void TStripImage::PlaceRemoveButton() {
+    if (!RemoveButton) return;
+    // 35 x 35 shown at 0.4: a 14 x 14 button over the top right corner.
+    RemoveButton->setGeometry(x() + width() - 10, y() - 6, 16, 16);
+    RemoveButton->raise();
+}
+
+void TStripImage::mouseReleaseEvent(QMouseEvent* e) {
+    TImage::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit Clicked(this);
+}
+
+void TStripImage::moveEvent(QMoveEvent* e) {
+    TImage::moveEvent(e);
+    PlaceRemoveButton();
+}
+
+void TStripImage::resizeEvent(QResizeEvent* e) {
+    TImage::resizeEvent(e);
+    PlaceRemoveButton();
+}
+
+TVertScrollBox2::TVertScrollBox2(QWidget* parent, const QString& name) : QScrollArea(parent), Inner(new QWidget) {
+    setObjectName(name);
+    Inner->setObjectName(name + QStringLiteral("Content"));
+    setWidget(Inner);
+    setWidgetResizable(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    setContentsMargins(0, 0, 0, 0);
+    resize(Strip::StripWidth, 400);
+    ColumnStep = Strip::ColumnStep(Strip::StripWidth);
+    UpdateContentSize();
+}
+
+TVertScrollBox2::~TVertScrollBox2() {
+    // The files belong to the strip; the working folder is emptied at shutdown anyway.
+}
+
+void TVertScrollBox2::UpdateContentSize() {
+    const int rows = (ImageCount + Columns - 1) / Columns;
+    Inner->resize(Strip::StripWidth, qMax(height(), rows * Strip::RowStep + Strip::FirstRowY + 10));
+}
+
+void TVertScrollBox2::AddNewImageChildren(int n) {
+    auto* s = new TStripImage(Inner, QStringLiteral("StripImage%1").arg(n));
+    s->Tag = n;
+    s->resize(ImageWidth, ImageHeight);
+    s->Spinner = new TBusySpinner(s);
+    s->Spinner->setObjectName(QStringLiteral("AniIndicatorSlot"));
+    s->Spinner->setGeometry(40, 43, 30, 30);
+    auto* rb = Make<TSpeedButton>(Inner, QStringLiteral("StripRemove%1").arg(n));
+    rb->setProperty("StyleLookup", QStringLiteral("cancelbutton"));
+    rb->setText(QStringLiteral("\u00d7"));
+    rb->setCursor(Qt::PointingHandCursor);
+    rb->setStyleSheet(QStringLiteral("QToolButton{background:#da242c;color:white;border-radius:8px;font-weight:bold;"
+                                     "padding:0;font-size:11px;}"));
+    s->RemoveButton = rb;
+    connect(rb, &QToolButton::clicked, this, [this, s] { ClickOnRemoveImage(s); });
+    connect(s, &TStripImage::Clicked, this, [this](TStripImage* img) { ClickOnImage(img); });
+    const int at = qBound(0, n - 1, int(Slots.size()));
+    Slots.insert(at, s);
+    ++ImageCount;
+    s->move(Strip::SlotPosition(at + 1, Strip::StripWidth));
+    s->show();
+    rb->show();
+    s->PlaceRemoveButton();
+    UpdateContentSize();
+}
+
+TStripImage* TVertScrollBox2::Slot(int n) const { return (n >= 1 && n <= Slots.size()) ? Slots[n - 1] : nullptr; }
+
+int TVertScrollBox2::IndexOf(const TStripImage* s) const { return int(Slots.indexOf(const_cast<TStripImage*>(s))) + 1; }
+
+int TVertScrollBox2::PendingCount() const {
+    int n = 0;
+    for (auto* s : Slots)
+        if (s->TagString.isEmpty() && !s->Failed) ++n;
+    return n;
+}
+
+void TVertScrollBox2::MarkFailed(int n, const QString& tip) {
+    if (auto* s = Slot(n)) s->ShowFailed(tip);
+}
+
+bool TVertScrollBox2::LoadBitmapToImage(int n, QIODevice* stream) {
+    if (!stream || !Slot(n)) return false;
+    QImageReader reader(stream);
+    reader.setAutoTransform(true);
+    const QImage img = reader.read();
+    if (img.isNull()) return false;
+    return LoadPictureToImage(n, img);
+}
+
+bool TVertScrollBox2::LoadPictureToImage(int n, const QImage& picture, const QImage& thumbnail, const QString& writtenName,
+                                         QSize storedSize) {
+    TStripImage* s = Slot(n);
+    if (!s) return false;
+    if (picture.isNull() && (writtenName.isEmpty() || thumbnail.isNull() || storedSize.isEmpty())) return false;
+    const QSize picSize = picture.isNull() ? storedSize : picture.size();
+    QString name = writtenName;
+    if (name.isEmpty()) {
+        name = Strip::NewTempName();
+        QDir().mkpath(QStringLiteral("tmp"));
+        if (!PhotoIntake::SaveJpeg(picture, Strip::TempPath(name), Strip::JpegQuality)) return false;
+    }
+    // The slot's old file goes once the new one is safely written.
+    if (!s->TagString.isEmpty() && s->TagString != name) QFile::remove(Strip::TempPath(s->TagString));
+    while (Files.size() < n) Files.append(QString());
+    Files[n - 1] = Strip::TempPath(name);
+
+    const QSize slotSize = Strip::SlotSizeFor(picSize, QSize(ImageWidth, ImageHeight));
+    s->resize(slotSize);
+    const QImage thumb = thumbnail.isNull() ? PhotoIntake::Thumbnail(picture, slotSize) : thumbnail;
+    s->setText(QString());
+    s->setToolTip(QString());
+    s->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    s->setPixmap(QPixmap::fromImage(thumb.size() == slotSize ? thumb : thumb.scaled(slotSize, Qt::KeepAspectRatio,
+                                                                                    Qt::SmoothTransformation)));
+    s->TagString = name;
+    s->Tag = n;
+    s->Failed = false;
+    delete s->Spinner;
+    s->Spinner = nullptr;
+    s->setCursor(Qt::PointingHandCursor);
+    return true;
+}
+
+void TVertScrollBox2::RemoveImage(int n) {
+    TStripImage* s = Slot(n);
+    if (s) {
+        Slots.removeAt(n - 1);
+        delete s;
+    }
+    if (n >= 1 && n <= Files.size()) {
+        if (!Files[n - 1].isEmpty()) QFile::remove(Files[n - 1]);
+        Files.removeAt(n - 1);
+    }
+    if (!s) return;
+    --ImageCount;
+    RealignImages(n);
+    UpdateContentSize();
+    emit SlotRemoved();
+}
+
+void TVertScrollBox2::RemoveAllImages() {
+    for (TStripImage* s : Slots) delete s;
+    Slots.clear();
+    for (const QString& f : Files)
+        if (!f.isEmpty()) QFile::remove(f);
+    Files.clear();
+    ImageCount = 0;
+    UpdateContentSize();
+    emit SlotRemoved();
+}
+
+void TVertScrollBox2::RealignImages(int n) {
+    for (int a = qMax(1, n); a <= Slots.size(); ++a) {
+        TStripImage* s = Slots[a - 1];
+        s->Tag = a;
+        s->move(Strip::SlotPosition(a, Strip::StripWidth));
+    }
+}
+
+QStringList TVertScrollBox2::GetFilesList() const {
+    QStringList out;
+    for (const QString& f : Files)
+        if (!f.isEmpty()) out << f;
+    return out;
+}
+
+void TVertScrollBox2::ClickOnImage(TStripImage* s) {
+    if (ImageClickHandler && !s->TagString.isEmpty()) ImageClickHandler(s);
+}
+
+void TVertScrollBox2::ClickOnRemoveImage(TStripImage* s) {
+    const int n = IndexOf(s);
+    // Deleting the button from its own click: finish the click first.
+    if (n > 0) QTimer::singleShot(0, this, [this, p = QPointer<TStripImage>(s)] {
+        if (p) RemoveImage(IndexOf(p));
+    });
+}
