@@ -43,7 +43,8 @@ QList<qint64> PostingRunner::userFeeders(qint64 userId) {
 }
 
 SubmitResult PostingRunner::submit(qint64 userId, const QList<qint64>& plugs, const QList<qint64>& feeders,
-                                   const QString& reportName, const QString& otfMail, const QString& otfName) {
+                                   const QString& reportName, const QString& otfMail, const QString& otfName,
+                                   const QString& extraLog) {
     SubmitResult res;
     if (plugs.isEmpty() || feeders.isEmpty()) return res;
     const int total = int(plugs.size() * feeders.size());
@@ -51,8 +52,9 @@ SubmitResult PostingRunner::submit(qint64 userId, const QList<qint64>& plugs, co
     const QString name = reportName.trimmed().isEmpty()
                              ? QStringLiteral("Raport %1").arg(QDateTime::currentDateTime().toString("dd.MM.yyyy HH:mm"))
                              : reportName.trimmed();
-    const QString head = logLine(QStringLiteral("JOB_ADDED#"), QStringLiteral("%1 x %2 = %3").arg(plugs.size())
-                                                                   .arg(feeders.size()).arg(total));
+    QString head = logLine(QStringLiteral("JOB_ADDED#"), QStringLiteral("%1 x %2 = %3").arg(plugs.size())
+                                                             .arg(feeders.size()).arg(total)) + extraLog;
+    if (!otfMail.isEmpty()) head += logLine(QStringLiteral("JOB_ADDED4cc#"), otfMail);
     const qint64 rid = s_.db.insert(
         QStringLiteral("INSERT INTO reports(user_id,name,state,startdate,total,content,otf_mail,otf_name) "
                        "VALUES(?,?,'waiting',?,?,?,?,?)"),
@@ -131,7 +133,11 @@ bool PostingRunner::postOne(qint64 userId, qint64 reportId) {
     const bool havePlug = pq.next(), haveFeeder = fq.next();
     const QString site = haveFeeder ? fq.value(0).toString() : QStringLiteral("#%1").arg(feeder);
     const QString plugName = havePlug ? pq.value(0).toString() : QStringLiteral("#%1").arg(plug);
-    appendLog(db, rid, logLine(QStringLiteral("JOB_ADDED2#"), site + QStringLiteral(" - ") + plugName));
+    // A plug already posted to that account is posted again, and says so.
+    const bool again = db.scalar(QStringLiteral("SELECT COUNT(*) FROM postings WHERE plug_id=? AND feeder_id=? AND state=1"),
+                                 {plug, feeder}).toInt() > 0;
+    appendLog(db, rid, logLine(again ? QStringLiteral("JOB_ADDED2B#") : QStringLiteral("JOB_ADDED2#"),
+                               site + QStringLiteral(" - ") + plugName));
     // No ad site is contacted: the outcome is a fixed function of the pair,
     // so a report always shows both kinds of lines and reruns agree.
     QString error;
@@ -140,10 +146,11 @@ bool PostingRunner::postOne(qint64 userId, qint64 reportId) {
     else if (fq.value(1).toInt() != 0) error = QStringLiteral("T_MSG_U_ERROR");
     else if (pq.value(1).toString().trimmed().isEmpty()) error = QStringLiteral("T_MSG_V_ERROR");
     else {
-        switch ((plug * 7 + feeder * 13) % 10) {
+        switch ((plug * 7 + feeder * 13) % 12) {
         case 0: error = QStringLiteral("T_MSG_C_ERROR"); break;
         case 3: error = pq.value(3).toInt() > 0 ? QStringLiteral("T_MSG_I_ERROR") : QStringLiteral("T_MSG_C1_ERROR"); break;
         case 6: error = QStringLiteral("T_MSG_C2_ERROR"); break;
+        case 9: error = QStringLiteral("T_MSG_B"); break;
         default: break;
         }
     }

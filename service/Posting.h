@@ -27,7 +27,8 @@ public:
 
     // Creates a report and one waiting posting per plug and feeder.
     SubmitResult submit(qint64 userId, const QList<qint64>& plugs, const QList<qint64>& feeders,
-                        const QString& reportName, const QString& otfMail, const QString& otfName);
+                        const QString& reportName, const QString& otfMail, const QString& otfName,
+                        const QString& extraLog = {});
     // Posts everything still waiting for the report at once (seeding, tests).
     void runToEnd(qint64 reportId);
     // Ends a waiting or running report; false when it has already ended.

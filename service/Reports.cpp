@@ -89,6 +89,7 @@ void Service::addPostingRoutes() {
         if (!mail.isEmpty() && !looksLikeMail(mail)) return Reply::error(422, QStringLiteral("notify e-mail is not valid"));
         bool ok = true;
         QList<qint64> plugs, feeders;
+        QString extraLog;
         if (r.field("all_plugs") == QLatin1String("1")) {
             plugs = runner->userPlugs(r.userId);
         } else {
@@ -106,6 +107,9 @@ void Service::addPostingRoutes() {
             for (qint64 f : feeders)
                 if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM feeders WHERE id=? AND user_id=?"), {f, r.userId}).toInt() == 0)
                     return Reply::error(404, QStringLiteral("feeder %1 not found").arg(f));
+            if (feeders.size() == 1)
+                extraLog = logLine(QStringLiteral("JOB_ADDED3#"),
+                                   db.scalar(QStringLiteral("SELECT name FROM feeders WHERE id=?"), {feeders[0]}).toString());
         } else if (r.has("feeders_list_id")) {
             const qint64 lid = r.field("feeders_list_id").trimmed().toLongLong();
             if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM feeder_lists WHERE id=? AND user_id=?"), {lid, r.userId}).toInt() == 0)
@@ -114,12 +118,14 @@ void Service::addPostingRoutes() {
                                                  "WHERE i.list_id=? AND f.user_id=? ORDER BY i.feeder_id"),
                                   {lid, r.userId});
             while (q.next()) feeders << q.value(0).toLongLong();
+            extraLog = logLine(QStringLiteral("JOB_ADDED4#"),
+                               db.scalar(QStringLiteral("SELECT name FROM feeder_lists WHERE id=?"), {lid}).toString());
         } else {
             return Reply::error(422, QStringLiteral("name the targets: all_feeders, feeder_ids or feeders_list_id"));
         }
         if (plugs.isEmpty()) return Reply::error(422, QStringLiteral("there are no plugs to post"));
         if (feeders.isEmpty()) return Reply::error(422, QStringLiteral("there are no feeders to post to"));
-        const SubmitResult res = runner->submit(r.userId, plugs, feeders, name, mail, who);
+        const SubmitResult res = runner->submit(r.userId, plugs, feeders, name, mail, who, extraLog);
         if (res.reportId <= 0) return Reply::error(500, QStringLiteral("the job could not be stored"));
         return Reply::json(QJsonObject{{"plugs_count", QString::number(res.plugs)},
                                        {"report", QJsonObject{{"id", res.reportId}, {"total", res.total},

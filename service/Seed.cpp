@@ -298,7 +298,8 @@ void seedDemo(Service& s) {
     const auto all = s.runner->submit(uid, allPlugs, s.runner->userFeeders(uid),
                                       QStringLiteral("Raport demo: toate anunțurile"), {}, {});
     s.runner->runToEnd(all.reportId);
-    s.runner->submit(uid, {allPlugs.value(1)}, {olx, autov}, QStringLiteral("Raport demo: în lucru"), {}, {});
+    // Left queued: it runs at the daemon's speed once the service is up.
+    s.runner->submit(uid, allPlugs, s.runner->userFeeders(uid), QStringLiteral("Raport demo: în lucru"), {}, {});
 }
 
 }  // namespace svc

@@ -84,7 +84,9 @@ private slots:
         QCOMPARE(int(log.count(err)), row["errorsub"].toInt());
         QVERIFY(row["totalsub"].toInt() > 0);
         QVERIFY(row["errorsub"].toInt() > 0);  // the demo's feeder with a wrong password fails
-        QCOMPARE(log.count(QStringLiteral("JOB_ADDED2#")), row["total"].toInt());
+        static const QRegularExpression posting(QStringLiteral("JOB_ADDED2B?#"));
+        QCOMPARE(int(log.count(posting)), row["total"].toInt());
+        QVERIFY(log.contains(QStringLiteral("JOB_ADDED4cc#a@b.ro")));
         const qsizetype init = log.indexOf(QStringLiteral("RAPORT_INIT Raport complet ș"));
         QVERIFY(init >= 0);
         QVERIFY(log.indexOf(QStringLiteral("JOB_ADDED2#")) > init);
