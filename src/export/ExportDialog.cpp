@@ -1,5 +1,248 @@
 #include "export/ExportDialog.h"
 
-#include "app/Unit1.h"
+#include <QDateTime>
+#include <QEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QUrl>
+#ifdef ZT_HAVE_QTDBUS
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusInterface>
+#include <QDBusReply>
+#endif
 
-TExportDialog::TExportDialog(TForm1* form) : QObject(form), Form(form) {}
+#include "app/Unit1.h"
+#include "export/DebenuPDFLibraryDLL1311.h"
+#include "export/ExcelExport.h"
+#include "export/ExportFiles.h"
+#include "export/ExportListSource.h"
+#include "export/ExportPrinter.h"
+#include "export/PDFEngine.h"
+#include "export/PdfExport.h"
+#include "lists/GridLink.h"
+
+std::function<void(const QString&)> TExportDialog::ShowInFileManagerHook;
+std::function<void(const QString&)> TExportDialog::OpenFileHook;
+
+void ShowInFileManager(const QString& path) {
+    if (TExportDialog::ShowInFileManagerHook) return TExportDialog::ShowInFileManagerHook(path);
+#ifdef ZT_HAVE_QTDBUS
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString service = QStringLiteral("org.freedesktop.FileManager1");
+    if (bus.isConnected() && bus.interface() &&
+        (bus.interface()->isServiceRegistered(service) ||
+         bus.interface()->activatableServiceNames().value().contains(service))) {
+        QDBusInterface fm(service, QStringLiteral("/org/freedesktop/FileManager1"), service, bus);
+        const QDBusMessage reply =
+            fm.call(QStringLiteral("ShowItems"), QStringList{QUrl::fromLocalFile(path).toString()}, QString());
+        if (reply.type() != QDBusMessage::ErrorMessage) return;
+    }
+#endif
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+}
+
+TExportDialog::TExportDialog(TForm1* form) : QObject(form), Form(form) {
+    Build();
+    TableSource = [this](const QString& key, ExportTable* table) { return ListTable(key, table); };
+    // The PDF layer prints through Qt's print support on the printer set up here.
+    DebenuPDFLibraryDLL1311::DefaultPrinterNameHook = [this] { return Printer()->printerName(); };
+    DebenuPDFLibraryDLL1311::PrintHook = [this](const DebenuPDFLibraryDLL1311::PrintJob& job) {
+        return PrintPages(Printer(), job.pages, job.title);
+    };
+}
+
+TExportDialog::~TExportDialog() {
+    DebenuPDFLibraryDLL1311::DefaultPrinterNameHook = nullptr;
+    DebenuPDFLibraryDLL1311::PrintHook = nullptr;
+}
+
+void TExportDialog::Build() {
+    PanelExport = Make<TPanel>(Form, QStringLiteral("PanelExport"));
+    PanelExport->setAttribute(Qt::WA_StyledBackground);
+    PanelExport->setProperty("Tag", 1);
+    PanelExport->setStyleSheet(QStringLiteral(
+        "#PanelExport { background: white; border: 1px solid #cfd6e2; border-radius: 10px; }"
+        "#Label19 { font-size: 13pt; font-weight: bold; }"
+        "#LabelExportFolder { color: #4a5568; }"));
+    PanelExport->resize(460, 330);
+    PanelExport->hide();
+    // However it is opened, it shows centred with the folder it will write to.
+    PanelExport->installEventFilter(this);
+
+    auto* grid = new QGridLayout(PanelExport);
+    grid->setContentsMargins(24, 18, 24, 20);
+    grid->setVerticalSpacing(10);
+    auto* title = Make<TLabel>(PanelExport, QStringLiteral("Label19"));
+    title->setText(QStringLiteral("Export"));
+    grid->addWidget(title, 0, 0, 1, 2);
+
+    auto* formatLabel = Make<TLabel>(PanelExport, QStringLiteral("Label20"));
+    formatLabel->setText(QStringLiteral("Format"));
+    ComboBox20 = Make<TComboBox>(PanelExport, QStringLiteral("ComboBox20"));
+    ComboBox20->addItems({QStringLiteral("PDF"), QStringLiteral("EXCEL"), QStringLiteral("TEXT"), QStringLiteral("DOC")});
+    ComboBox20->setCurrentIndex(0);
+    grid->addWidget(formatLabel, 1, 0);
+    grid->addWidget(ComboBox20, 1, 1);
+
+    CheckBox21 = Make<TCheckBox>(PanelExport, QStringLiteral("CheckBox21"));
+    CheckBox21->setChecked(true);
+    CheckBox23 = Make<TCheckBox>(PanelExport, QStringLiteral("CheckBox23"));
+    CheckBox24 = Make<TCheckBox>(PanelExport, QStringLiteral("CheckBox24"));
+    grid->addWidget(CheckBox21, 2, 0, 1, 2);
+    grid->addWidget(CheckBox23, 3, 0, 1, 2);
+    grid->addWidget(CheckBox24, 4, 0, 1, 2);
+
+    SpeedButton20 = Make<TSpeedButton>(PanelExport, QStringLiteral("SpeedButton20"));
+    SpeedButton20->setText(QStringLiteral("Change directory"));
+    auto* printerButton = Make<TSpeedButton>(PanelExport, QStringLiteral("SpeedButton19"));
+    printerButton->setText(QStringLiteral("Printer options"));
+    grid->addWidget(SpeedButton20, 5, 0);
+    grid->addWidget(printerButton, 5, 1);
+    FolderLabel = Make<TLabel>(PanelExport, QStringLiteral("LabelExportFolder"));
+    FolderLabel->setWordWrap(true);
+    FolderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    grid->addWidget(FolderLabel, 6, 0, 1, 2);
+
+    auto* exportButton = Make<TButton>(PanelExport, QStringLiteral("Button39"));
+    exportButton->setText(QStringLiteral("Export"));
+    exportButton->setDefault(true);
+    auto* closeButton = Make<TButton>(PanelExport, QStringLiteral("Button40"));
+    closeButton->setText(QStringLiteral("Close"));
+    grid->addWidget(closeButton, 7, 0);
+    grid->addWidget(exportButton, 7, 1);
+    grid->setRowStretch(6, 1);
+
+    connect(exportButton, &QPushButton::clicked, this, [this] { Button39Click(); });
+    connect(closeButton, &QPushButton::clicked, this, [this] {
+        if (Form->DialogTag() == 1) Form->Panel6Click();
+        else PanelExport->hide();
+    });
+    connect(SpeedButton20, &QToolButton::clicked, this, [this] { SpeedButton20Click(); });
+    connect(printerButton, &QToolButton::clicked, this, [this] { SpeedButton19Click(); });
+    SetFolder(QDir::currentPath());
+}
+
+QString TExportDialog::Folder() const { return SpeedButton20->property("TagString").toString(); }
+
+void TExportDialog::SetFolder(const QString& folder) {
+    SpeedButton20->setProperty("TagString", folder);
+    FolderLabel->setText(QDir::toNativeSeparators(folder));
+}
+
+QPrinter* TExportDialog::Printer() {
+    if (!PrinterSetup) PrinterSetup = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return PrinterSetup.get();
+}
+
+void TExportDialog::Open() {
+    SetFolder(ExportFiles::DefaultFolder(Form->CurrentPage, QDir::currentPath()));
+    Form->OpenDialogPanel(PanelExport, 1);
+}
+
+bool TExportDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == PanelExport && event->type() == QEvent::Show) {
+        FolderLabel->setText(QDir::toNativeSeparators(Folder()));
+        PanelExport->move((Form->width() - PanelExport->width()) / 2,
+                          std::max(40, (Form->height() - PanelExport->height()) / 2));
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool TExportDialog::ListTable(const QString& pageKey, ExportTable* table) {
+    static const QMap<QString, QString> links = {{QStringLiteral("flist"), QStringLiteral("LinkGDS2Feeders")},
+                                                 {QStringLiteral("plist"), QStringLiteral("LinkGDS1Plugs")},
+                                                 {QStringLiteral("rlist"), QStringLiteral("LinkGDS3Reports")}};
+    const auto* link = Form->findChild<TLinkGridToDataSource*>(links.value(pageKey));
+    if (!link || links.value(pageKey).isEmpty()) return false;
+    const auto* count = Form->Ctl<QLabel>(QStringLiteral("Label67"));
+    *table = ExportTableFromLink(link, count ? count->text() : QString());
+    return true;
+}
+
+void TExportDialog::Button39Click() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString format = ComboBox20->currentText();
+    if (format == QLatin1String("DOC")) return;   // offered, writes nothing
+    const QString key = Form->CurrentPage;
+    const QString prefix = ExportFiles::Prefix(key);
+    ExportTable table;
+    if (prefix.isEmpty() || !TableSource || !TableSource(key, &table)) {
+        Form->ShowModalMessage(Form->MessageText(QStringLiteral("nofunction")));
+        return;
+    }
+    const QString base = prefix + ExportFiles::TimeStamp(now);
+    const bool option = CheckBox24->isChecked();
+    if (format == QLatin1String("EXCEL")) ExportToExcel(table, base, Folder(), option);
+    else if (format == QLatin1String("PDF")) ExportToPdf(table, base, Folder(), option);
+    else if (format == QLatin1String("TEXT")) ExportToText(table, base, Folder(), option);
+}
+
+void TExportDialog::ShowSaveError(const ExportResult& result) {
+    QString text = Form->MessageText(QStringLiteral("ErrorSaveExport"));
+    if (text.isEmpty()) text = QStringLiteral("The file could not be saved.");
+    text += QStringLiteral(" (") + result.error + QLatin1Char(')');
+    Form->ShowMessageBar(QStringLiteral("alert"), text);
+}
+
+// A saved spreadsheet or text file: opened when asked, otherwise silent.
+void TExportDialog::AfterSave(const ExportResult& result) {
+    if (!CheckBox24->isChecked()) return;
+    if (OpenFileHook) OpenFileHook(result.path);
+    else QDesktopServices::openUrl(QUrl::fromLocalFile(result.path));
+}
+
+ExportResult TExportDialog::ExportToExcel(const ExportTable& table, const QString& baseName, const QString& folder,
+                                          bool option) {
+    LastResult = ::ExportToExcel(table, baseName, folder, option);
+    if (!LastResult.ok) ShowSaveError(LastResult);
+    else AfterSave(LastResult);
+    return LastResult;
+}
+
+ExportResult TExportDialog::ExportToText(const ExportTable& table, const QString& baseName, const QString& folder,
+                                         bool option) {
+    LastResult = ::ExportToText(table, baseName, folder, option);
+    if (!LastResult.ok) ShowSaveError(LastResult);
+    else AfterSave(LastResult);
+    return LastResult;
+}
+
+ExportResult TExportDialog::ExportToPdf(const ExportTable& table, const QString& baseName, const QString& folder,
+                                        bool option) {
+    const bool show = CheckBox21->isChecked(), print = CheckBox23->isChecked(), open = CheckBox24->isChecked();
+    LastResult = ::ExportToPdf(table, baseName, folder, option, [&](PDFEngine& engine, const ExportResult& saved) {
+        Form->ShowTimedMessage(QStringLiteral("default"), Form->MessageText(QStringLiteral("SavedPDF")), 4);
+        if (show) ShowInFileManager(saved.path);
+        if (open) {
+            if (OpenFileHook) OpenFileHook(saved.path);
+            else QDesktopServices::openUrl(QUrl::fromLocalFile(saved.path));
+        }
+        if (print && !engine.Print()) {
+            QString text = Form->MessageText(QStringLiteral("ErrorPrintPDF"));
+            if (text.isEmpty()) text = QStringLiteral("The document could not be printed.");
+            Form->ShowMessageBar(QStringLiteral("alert"), text);
+        }
+    });
+    if (!LastResult.ok) Form->ShowTimedMessage(QStringLiteral("default"), Form->MessageText(QStringLiteral("ErrorSavePDF")), 4);
+    return LastResult;
+}
+
+void TExportDialog::SpeedButton20Click() {
+    const QString caption = Form->MessageText(QStringLiteral("SelectDir"));
+    const QString chosen = ChooseFolderHook ? ChooseFolderHook(caption, Folder())
+                                            : QFileDialog::getExistingDirectory(Form->DialogParent(), caption, Folder());
+    if (!chosen.isEmpty()) SetFolder(chosen);
+}
+
+void TExportDialog::SpeedButton19Click() {
+    QPrintDialog dialog(Printer(), Form->DialogParent());
+    dialog.setObjectName(QStringLiteral("PrinterSetupDialog1"));
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    dialog.exec();
+}

@@ -1,0 +1,214 @@
+// The export dialog inside the window: its controls, default folders, the
+// list on screen read through its grid link, the messages after saving, the
+// file manager call and printing every page through Qt's print support.
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ExportFixtures.h"
+#include "app/Unit1.h"
+#include "export/ExportDialog.h"
+#include "i18n/Translater.h"
+#include "lists/ClientDataSet1.h"
+#include "lists/GridLink.h"
+#include "lists/ListTables.h"
+
+using namespace ExportFixtures;
+
+namespace {
+
+// Fills the feeders table with n rows: id, name with diacritics, type, fuser, fpass, atherror.
+void FillFeeders(TForm1& form, int n) {
+    TClientDataSet1* ds = form.FeedersDS;
+    SetupListTable(ds);
+    for (int i = 1; i <= n; ++i) {
+        QVector<QVariant> row(ds->FieldCount());
+        row[ds->FieldIndex("id")] = i;
+        row[ds->FieldIndex("name")] = QStringLiteral("Cont ș%1").arg(i);
+        row[ds->FieldIndex("type")] = QStringLiteral("olx.ro");
+        row[ds->FieldIndex("fuser")] = QStringLiteral("user%1@example.ro").arg(i);
+        row[ds->FieldIndex("fpass")] = QStringLiteral("p%1").arg(i);
+        row[ds->FieldIndex("atherror")] = i % 2;
+        ds->AppendRow(row);
+    }
+}
+
+QStringList FilesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files); }
+
+}  // namespace
+
+class TestExportDialog : public QObject {
+    Q_OBJECT
+    QStringList shown, opened, boxes;
+
+private slots:
+    void init() {
+        shown.clear();
+        opened.clear();
+        boxes.clear();
+        TExportDialog::ShowInFileManagerHook = [this](const QString& p) { shown << p; };
+        TExportDialog::OpenFileHook = [this](const QString& p) { opened << p; };
+    }
+    void cleanup() {
+        TExportDialog::ShowInFileManagerHook = nullptr;
+        TExportDialog::OpenFileHook = nullptr;
+    }
+
+    void controlsAndDefaultFolders() {
+        TForm1 form;
+        auto* combo = form.Ctl<QComboBox>("ComboBox20");
+        QVERIFY(combo);
+        QCOMPARE(combo->metaObject()->className(), "TComboBox");
+        QCOMPARE(combo->currentText(), QStringLiteral("PDF"));
+        QCOMPARE(combo->count(), 4);
+        QCOMPARE(combo->itemText(3), QStringLiteral("DOC"));
+        QVERIFY(form.Ctl<QAbstractButton>("CheckBox21")->isChecked());
+        QVERIFY(!form.Ctl<QAbstractButton>("CheckBox23")->isChecked());
+        QVERIFY(!form.Ctl<QAbstractButton>("CheckBox24")->isChecked());
+        for (const char* n : {"Label19", "Label20", "SpeedButton19", "SpeedButton20", "Button39", "Button40"})
+            QVERIFY2(form.Ctl(QLatin1String(n)), n);
+
+        const QString here = QDir::currentPath();
+        const QList<QPair<QString, QString>> cases = {{"flist", here + "/exports/feeders"},
+                                                      {"plist", here + "/exports/plugs"},
+                                                      {"rlist", here + "/exports/report"}};
+        for (const auto& [key, folder] : cases) {
+            form.CurrentPage = key;
+            form.Exporter->Open();
+            QCOMPARE(form.Exporter->Folder(), folder);
+            QCOMPARE(form.Ctl("SpeedButton20")->property("TagString").toString(), folder);
+            QCOMPARE(form.DialogTag(), 1);
+            QVERIFY(!form.Ctl("PanelExport")->isHidden());
+            form.Panel6Click();
+            QVERIFY(form.Ctl("PanelExport")->isHidden());
+        }
+    }
+
+    void otherPagesSayNoFunction() {
+        TForm1 form;
+        form.MessageBoxHook = [this](const QString& t) { boxes << t; };
+        QTemporaryDir dir;
+        form.CurrentPage = QStringLiteral("flistmanage");
+        form.Exporter->Open();
+        form.Exporter->SetFolder(dir.path());
+        for (const QString& format : {"PDF", "EXCEL", "TEXT"}) {
+            form.Ctl<QComboBox>("ComboBox20")->setCurrentText(format);
+            QTest::mouseClick(form.Ctl<QAbstractButton>("Button39"), Qt::LeftButton);
+        }
+        QCOMPARE(boxes.size(), 3);
+        QCOMPARE(boxes.first(), form.MessageText("nofunction"));
+        QVERIFY(!boxes.first().isEmpty());
+        QVERIFY(FilesIn(dir.path()).isEmpty());
+    }
+
+    void pdfOfTheFeedersListShownAndPrinted() {
+        TForm1 form;
+        QTemporaryDir dir;
+        FillFeeders(form, 100);
+        form.CurrentPage = QStringLiteral("flist");
+        form.Exporter->Open();
+        const QString folder = dir.filePath(QStringLiteral("exports/feeders"));   // not there yet
+        form.Exporter->SetFolder(folder);
+        form.Ctl<QAbstractButton>("CheckBox23")->setChecked(true);
+        const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+        form.Exporter->Printer()->setOutputFormat(QPrinter::PdfFormat);
+        form.Exporter->Printer()->setOutputFileName(printed);
+
+        QTest::mouseClick(form.Ctl<QAbstractButton>("Button39"), Qt::LeftButton);
+        const ExportResult& r = form.Exporter->LastResult;
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY(QFileInfo(r.path).fileName().contains(
+            QRegularExpression(QStringLiteral("^FEEDERS-\\d\\d\\.\\d\\d\\.\\d{4}_\\d{6}\\.pdf$"))));
+        QCOMPARE(QFileInfo(r.path).absolutePath(), QFileInfo(folder).absoluteFilePath());
+        QCOMPARE(form.Ctl<QLabel>("Label40")->text(), form.MessageText("SavedPDF"));
+        QCOMPARE(shown, QStringList{r.path});
+        QVERIFY(opened.isEmpty());
+
+        // The grid's columns and rows, through the list's grid link.
+        QCOMPARE(r.pages, 3);
+        const QString text = PdfText(r.path);
+        QVERIFY(text.contains(QStringLiteral("Cont ș100")));
+        QVERIFY(text.contains(QStringLiteral("user1@example.ro")));
+        // Every page printed, with the same text.
+        QCOMPARE(PdfInfo(printed).value("Pages").toInt(), 3);
+        const QString printedText = PdfText(printed, 3);
+        QVERIFY2(printedText.contains(QStringLiteral("user100@example.ro")), qPrintable(printedText.left(300)));
+
+        // A second export within the same second keeps the first file.
+        QTest::mouseClick(form.Ctl<QAbstractButton>("Button39"), Qt::LeftButton);
+        QVERIFY(form.Exporter->LastResult.ok);
+        QVERIFY(form.Exporter->LastResult.path != r.path);
+        QCOMPARE(FilesIn(folder).size(), 2);
+    }
+
+    void failedPdfSaveShowsTheErrorAndNothingElse() {
+        TForm1 form;
+        QTemporaryDir dir;
+        FillFeeders(form, 2);
+        form.CurrentPage = QStringLiteral("flist");
+        QFile blocker(dir.filePath(QStringLiteral("exports")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        form.Exporter->SetFolder(blocker.fileName());
+        QTest::mouseClick(form.Ctl<QAbstractButton>("Button39"), Qt::LeftButton);
+        QVERIFY(!form.Exporter->LastResult.ok);
+        QCOMPARE(form.Ctl<QLabel>("Label40")->text(), form.MessageText("ErrorSavePDF"));
+        QVERIFY(shown.isEmpty());
+        // The spreadsheet says so too.
+        form.Ctl<QComboBox>("ComboBox20")->setCurrentText("EXCEL");
+        QTest::mouseClick(form.Ctl<QAbstractButton>("Button39"), Qt::LeftButton);
+        QVERIFY(!form.Exporter->LastResult.ok);
+        QVERIFY(form.Ctl<QLabel>("Label40")->text().startsWith(form.MessageText("ErrorSaveExport")));
+    }
+
+    void spreadsheetTextAndDoc() {
+        TForm1 form;
+        QTemporaryDir dir;
+        FillFeeders(form, 3);
+        form.CurrentPage = QStringLiteral("flist");
+        form.Exporter->SetFolder(dir.path());
+        auto* combo = form.Ctl<QComboBox>("ComboBox20");
+        combo->setCurrentText("EXCEL");
+        QTest::mouseClick(form.Ctl<QAbstractButton>("Button39"), Qt::LeftButton);
+        QVERIFY2(form.Exporter->LastResult.ok, qPrintable(form.Exporter->LastResult.error));
+        QVERIFY(form.Exporter->LastResult.path.endsWith(".xlsx"));
+        QVERIFY(shown.isEmpty());   // showing the file is for the PDF
+
+        combo->setCurrentText("TEXT");
+        form.Ctl<QAbstractButton>("CheckBox24")->setChecked(true);
+        QTest::mouseClick(form.Ctl<QAbstractButton>("Button39"), Qt::LeftButton);
+        const QString csv = form.Exporter->LastResult.path;
+        QVERIFY(csv.endsWith(".csv"));
+        QCOMPARE(opened, QStringList{csv});
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        QCOMPARE(lines.size(), 5);   // header, three rows, and the end of the last line
+        QVERIFY(lines[1].startsWith("1,Cont ș1,olx.ro,user1@example.ro,p1,1,"));
+
+        combo->setCurrentText("DOC");
+        const int before = FilesIn(dir.path()).size();
+        QTest::mouseClick(form.Ctl<QAbstractButton>("Button39"), Qt::LeftButton);
+        QCOMPARE(FilesIn(dir.path()).size(), before);
+    }
+
+    void folderChooser() {
+        TForm1 form;
+        QString caption, start;
+        form.Exporter->SetFolder(QStringLiteral("/tmp/a"));
+        form.Exporter->ChooseFolderHook = [&](const QString& c, const QString& s) { caption = c; start = s; return QString(); };
+        QTest::mouseClick(form.Ctl<QAbstractButton>("SpeedButton20"), Qt::LeftButton);
+        QCOMPARE(caption, form.MessageText("SelectDir"));
+        QCOMPARE(start, QStringLiteral("/tmp/a"));
+        QCOMPARE(form.Exporter->Folder(), QStringLiteral("/tmp/a"));   // cancelled: unchanged
+        form.Exporter->ChooseFolderHook = [](const QString&, const QString&) { return QStringLiteral("/tmp/b"); };
+        QTest::mouseClick(form.Ctl<QAbstractButton>("SpeedButton20"), Qt::LeftButton);
+        QCOMPARE(form.Exporter->Folder(), QStringLiteral("/tmp/b"));
+    }
+};
+
+QTEST_MAIN(TestExportDialog)
+#include "tst_export_dialog.moc"
