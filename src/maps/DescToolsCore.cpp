@@ -28,6 +28,18 @@ int FindNextIn(const QString& text, const QString& what, int selStart, int selLe
     return at;
 }
 
+int FindPrevIn(const QString& text, const QString& what, int selStart, bool* wrapped) {
+    if (wrapped) *wrapped = false;
+    if (what.isEmpty() || what.size() > text.size()) return -1;
+    const int last = qBound(-1, selStart - int(what.size()), int(text.size() - what.size()));
+    int at = last >= 0 ? text.lastIndexOf(what, last, Qt::CaseSensitive) : -1;
+    if (at < 0) {
+        if (wrapped) *wrapped = true;
+        at = text.lastIndexOf(what, -1, Qt::CaseSensitive);
+    }
+    return at;
+}
+
 QString ReplaceAllIgnoreCase(const QString& text, const QString& what, const QString& with, int* count) {
     if (count) *count = 0;
     if (what.isEmpty()) return text;
@@ -44,19 +56,26 @@ QString ReplaceAllIgnoreCase(const QString& text, const QString& what, const QSt
     return out;
 }
 
-QString DeleteLineAt(const QString& text, int caret, int* newCaret) {
+void LineSpan(const QString& text, int caret, int& from, int& to) {
     caret = qBound(0, caret, int(text.size()));
     const int start = caret > 0 ? text.lastIndexOf(QLatin1Char('\n'), caret - 1) + 1 : 0;
     const int end = text.indexOf(QLatin1Char('\n'), caret);
-    QString out;
-    int at = start;
     if (end >= 0) {
-        out = text.left(start) + text.mid(end + 1);
-    } else if (start > 0) {
+        from = start;
+        to = end + 1;
+    } else {
         // The last line goes with the line break before it.
-        out = text.left(start - 1);
-        at = out.lastIndexOf(QLatin1Char('\n')) + 1;
+        from = start > 0 ? start - 1 : 0;
+        to = int(text.size());
     }
+}
+
+QString DeleteLineAt(const QString& text, int caret, int* newCaret) {
+    int from = 0, to = 0;
+    LineSpan(text, caret, from, to);
+    const QString out = text.left(from) + text.mid(to);
+    int at = from;
+    if (to == text.size() && from > 0) at = out.lastIndexOf(QLatin1Char('\n')) + 1;
     if (newCaret) *newCaret = qMin(at, int(out.size()));
     return out;
 }

@@ -16,12 +16,18 @@ namespace DescTools {
 // from the start of the text. -1 when it is nowhere (or what is empty).
 int FindNextIn(const QString& text, const QString& what, int selStart, int selLength, bool* wrapped = nullptr);
 
+// The same backwards: the last occurrence that ends before the selection
+// starts, then once more from the end of the text.
+int FindPrevIn(const QString& text, const QString& what, int selStart, bool* wrapped = nullptr);
+
 // Every occurrence of what, matched without regard to case, replaced by with.
 QString ReplaceAllIgnoreCase(const QString& text, const QString& what, const QString& with, int* count = nullptr);
 
 // The text without the line that holds the caret; newCaret is where that
 // line began (clamped to the new text).
 QString DeleteLineAt(const QString& text, int caret, int* newCaret = nullptr);
+// The characters DeleteLineAt removes: [from, to).
+void LineSpan(const QString& text, int caret, int& from, int& to);
 
 // Every whole-word occurrence of word (case-sensitive) replaced by with.
 QString ReplaceWord(const QString& text, const QString& word, const QString& with, int* count = nullptr);
