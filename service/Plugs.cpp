@@ -152,11 +152,16 @@ bool Service::storeImage(qint64 plugId, int n, const QByteArray& data, QString* 
     return true;
 }
 
-bool Service::deletePlugFiles(qint64 plugId) {
+QStringList Service::dropPlugImages(qint64 plugId) {
+    QStringList files;
     QSqlQuery q = db.exec(QStringLiteral("SELECT n FROM images WHERE plug_id=?"), {plugId});
-    while (q.next()) QFile::remove(imagePath(plugId, q.value(0).toInt()));
+    while (q.next()) files << imagePath(plugId, q.value(0).toInt());
     db.exec(QStringLiteral("DELETE FROM images WHERE plug_id=?"), {plugId});
-    return true;
+    return files;
+}
+
+void Service::removeFiles(const QStringList& files) {
+    for (const QString& f : files) QFile::remove(f);
 }
 
 void Service::addPlugRoutes() {
@@ -227,8 +232,10 @@ void Service::addPlugRoutes() {
                                "WHERE id=? AND user_id=?"),
                 args);
         // The editor re-uploads every photo after an update.
-        if (r.field("clear_images") == QLatin1String("true")) deletePlugFiles(id);
+        QStringList gone;
+        if (r.field("clear_images") == QLatin1String("true")) gone = dropPlugImages(id);
         if (!tx.commit()) return Reply::error(500, QStringLiteral("the plug could not be stored"));
+        removeFiles(gone);
         return Reply::json(QJsonObject{{"id", QString::number(id)}});
     });
 
@@ -261,9 +268,10 @@ void Service::addPlugRoutes() {
             return Reply::error(404, QStringLiteral("plug not found"));
         if (plugInUse(db, id)) return Reply::error(409, QStringLiteral("the plug is waiting to be posted"));
         Tx tx(db);
-        deletePlugFiles(id);
+        const QStringList gone = dropPlugImages(id);
         db.exec(QStringLiteral("DELETE FROM plugs WHERE id=? AND user_id=?"), {id, r.userId});
-        tx.commit();
+        if (!tx.commit()) return Reply::error(500, QStringLiteral("the plug could not be deleted"));
+        removeFiles(gone);
         return Reply::noContent();
     });
 
@@ -274,11 +282,13 @@ void Service::addPlugRoutes() {
                               {r.userId});
         while (q.next()) ids << q.value(0).toLongLong();
         Tx tx(db);
+        QStringList gone;
         for (qint64 id : ids) {
-            deletePlugFiles(id);
+            gone += dropPlugImages(id);
             db.exec(QStringLiteral("DELETE FROM plugs WHERE id=?"), {id});
         }
-        tx.commit();
+        if (!tx.commit()) return Reply::error(500, QStringLiteral("the plugs could not be deleted"));
+        removeFiles(gone);
         return Reply::json(QJsonObject{{"DeletedPlugs", QString::number(ids.size())}});
     });
 

@@ -54,7 +54,9 @@ public:
     QJsonObject accountJson(qint64 userId);
 
     // Plug helpers (Plugs.cpp).
-    bool deletePlugFiles(qint64 plugId);
+    // Drops the picture rows; returns the files to remove once the change is committed.
+    QStringList dropPlugImages(qint64 plugId);
+    static void removeFiles(const QStringList& files);
     int imageCount(qint64 plugId);
     bool storeImage(qint64 plugId, int n, const QByteArray& jpeg, QString* why);
 
