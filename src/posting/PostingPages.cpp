@@ -13,6 +13,8 @@
 #include "posting/ReportView.h"
 
 TPostingPages::TPostingPages(TForm1* form) : QObject(form), Form(form) {
+    // The pages below reach each other through the window while they are built.
+    Form->Posting = this;
     InstantPost = new TInstantPostPage(form);
     Jobs = new TJobsPage(form);
     ControlPanel = new TControlPanel(form);

@@ -4,6 +4,7 @@
 #include <QTabWidget>
 #include <QtTest>
 
+#include "api/TRESTC.h"
 #include "app/Globals.h"
 #include "app/Unit1.h"
 #include "lists/ClientDataSet1.h"
@@ -45,6 +46,8 @@ class TestPosting : public QObject {
 private slots:
     void init() {
         srv = new RecordingServer;
+        // List pages opened while picking get an empty list.
+        srv->setDefault(ScriptedAnswer::json(200, R"({"total":0,"data":[]})"));
         ApiBaseUrl = srv->baseUrl();
         form = new TForm1;
         form->CurrentUser.api_token = QStringLiteral("TOK");
@@ -195,6 +198,7 @@ private slots:
         list.RawBytes = R"({"total":1,"data":[{"id":42,"name":"old","type":"olx","fuser":"u","fpass":"p","atherror":0,"catrest":""}]})";
         int total = 0;
         QVERIFY(FillListFromResponse(list, form->FeedersDS, &total));
+        form->ListLoaded["flist"] = true;  // the user came from the feeder list
         srv->answer("GET feeder/42", ScriptedAnswer::json(200, R"({"id":42,"name":"old","type":"olx","fuser":"u","fpass":"p"})"));
         srv->answer("PUT feeder/42", ScriptedAnswer::json(200, R"({"id":42,"name":"nou","type":"olx","fuser":"u2","fpass":"p2"})"));
         form->Posting->FeederEditor->EditFeeder(42);
@@ -209,6 +213,9 @@ private slots:
 
         // On "addw" the same button creates.
         form->ShowPage("addw");
+        form->Ctl<QLineEdit>("CEdit1")->setText("olx.ro");
+        form->Ctl<QLineEdit>("CEdit3")->setText("ana");
+        form->Ctl<QLineEdit>("CEdit4")->setText("secret");
         form->Posting->FeederEditor->Button2Click();
         QVERIFY(WaitFor("feeder").method == "POST");
     }
