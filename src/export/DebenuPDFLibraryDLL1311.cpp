@@ -288,6 +288,7 @@ double DebenuPDFLibraryDLL1311::DPLPageHeight(int) { return d->pages.isEmpty() ?
 
 int DebenuPDFLibraryDLL1311::DPLDrawText(int, double x, double y, const QString& text) {
     if (d->pages.isEmpty()) return 0;
+    if (text.trimmed().isEmpty()) return 1;   // nothing to show
     PdfOp op;
     op.kind = PdfOp::Text;
     op.text = PdfSafe(text);

@@ -118,7 +118,7 @@ private slots:
         form.Exporter->Printer()->setOutputFileName(printed);
 
         QTest::mouseClick(form.Ctl<QAbstractButton>("Button39"), Qt::LeftButton);
-        const ExportResult& r = form.Exporter->LastResult;
+        const ExportResult r = form.Exporter->LastResult;
         QVERIFY2(r.ok, qPrintable(r.error));
         QVERIFY(QFileInfo(r.path).fileName().contains(
             QRegularExpression(QStringLiteral("^FEEDERS-\\d\\d\\.\\d\\d\\.\\d{4}_\\d{6}\\.pdf$"))));
@@ -134,8 +134,10 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("user1@example.ro")));
         // Every page printed, with the same text.
         QCOMPARE(PdfInfo(printed).value("Pages").toInt(), 3);
+        // The list shows the highest id first, so the last page ends with id 1.
+        QVERIFY(PdfText(printed, 1).contains(QStringLiteral("user100@example.ro")));
         const QString printedText = PdfText(printed, 3);
-        QVERIFY2(printedText.contains(QStringLiteral("user100@example.ro")), qPrintable(printedText.left(300)));
+        QVERIFY2(printedText.contains(QStringLiteral("user1@example.ro")), qPrintable(printedText.left(300)));
 
         // A second export within the same second keeps the first file.
         QTest::mouseClick(form.Ctl<QAbstractButton>("Button39"), Qt::LeftButton);
@@ -187,7 +189,8 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = f.readAll().split('\n');
         QCOMPARE(lines.size(), 5);   // header, three rows, and the end of the last line
-        QVERIFY(lines[1].startsWith("1,Cont ș1,olx.ro,user1@example.ro,p1,1,"));
+        // In the order the list shows: highest id first.
+        QVERIFY2(lines[1].startsWith("3,Cont ș3,olx.ro,user3@example.ro,p3,1,"), lines[1].constData());
 
         combo->setCurrentText("DOC");
         const int before = FilesIn(dir.path()).size();
