@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 
 #include "app/Unit1.h"
+#include "editor/EditorPage.h"
 #include "editor/PlugView.h"
 #include "lists/FeederEditor.h"
 #include "lists/ListPages.h"
@@ -35,6 +36,11 @@ TPostingPages::TPostingPages(TForm1* form) : QObject(form), Form(form) {
     lists->StopReport = [this](int id) { Reports->Stop(id); };
     lists->DeleteReport = [this](int id) { Reports->Delete(id); };
     lists->EditFeeder = [this](int id) { FeederEditor->EditFeeder(id); };
+
+    // Saving a plug with "post after save" hands over here; the notification
+    // address and name are this page's own fields.
+    Form->Editor->PostAfterSaveHandler = [this](const QString& plugId, const QString& reportName, const QString&,
+                                                const QString&) { InstantPost->PostAfterSave(plugId.toInt(), reportName); };
 
     ConnectMenu("MMenu3", [this] { SiteCatalogue->OpenNewSitesTab(true); });
     ConnectMenu("MMenu5", [this] { InstantPost->Open(); });
