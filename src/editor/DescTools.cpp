@@ -38,7 +38,7 @@ QString TDescTools::Text(const char* key, const QString& fallback) const {
     return t.isEmpty() ? fallback : t;
 }
 
-bool TDescTools::Grown() const { return Panel2 && Panel2->isVisible(); }
+bool TDescTools::Grown() const { return Panel2 && !Panel2->isHidden(); }
 
 bool TDescTools::Animating() const { return AreaAnimation && AreaAnimation->state() == QAbstractAnimation::Running; }
 
@@ -309,7 +309,7 @@ void TDescTools::FloatAnimation10Finish() {
 }
 
 void TDescTools::SpeedButton30Click() {
-    if (!Layout5->isVisible() || Shrinking) return;
+    if (Layout5->isHidden() || Shrinking) return;
     Panel2->hide();
     Panel12->hide();
     Panel21->hide();
@@ -351,7 +351,7 @@ void TDescTools::Memo2KeyUp(int key, Qt::KeyboardModifiers mods) {
 }
 
 void TDescTools::ShowFindBar(bool withReplace) {
-    if (Panel21->isVisible()) {
+    if (!Panel21->isHidden()) {
         Panel21->hide();
         return;
     }

@@ -32,9 +32,21 @@ TMapDialog::TMapDialog(TForm1* form) : QObject(form), Form(form) {
         CloseDialog();
         return true;
     });
-    // The editor's photo-strip button opens the dialog too.
-    if (auto* b = Form->Ctl<QAbstractButton>(QStringLiteral("SpeedButton23")))
-        connect(b, &QAbstractButton::clicked, this, [this] { SpeedButton23Click(); });
+    // The map button beside the photo strip (left of the add-photos field).
+    auto* b = Form->Ctl<QAbstractButton>(QStringLiteral("SpeedButton23"));
+    if (!b) {
+        QWidget* strip = Form->Ctl(QStringLiteral("Image45"));
+        QWidget* page = strip ? strip->parentWidget() : Form->Page(5);
+        if (page) {
+            auto* sb = Make<TSpeedButton>(page, QStringLiteral("SpeedButton23"));
+            sb->setText(QStringLiteral("Map"));
+            sb->setToolTip(QStringLiteral("Map picture and nearby places"));
+            sb->setStyleSheet(QStringLiteral("font-size: 10px;"));
+            sb->setGeometry(strip ? QRect(strip->x() - 40, strip->y(), 36, strip->height()) : QRect(676, 8, 36, 34));
+            b = sb;
+        }
+    }
+    if (b) connect(b, &QAbstractButton::clicked, this, [this] { SpeedButton23Click(); });
     DescTools = new TDescTools(form, this);
 }
 
@@ -180,7 +192,7 @@ bool TMapDialog::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (key == Qt::Key_Escape) {
-            if (PanelGMaps->isVisible()) {
+            if (!PanelGMaps->isHidden()) {
                 if (Form->DialogTag() == 4) Form->Panel6Click();
                 else CloseDialog();
             }

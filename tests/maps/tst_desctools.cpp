@@ -47,6 +47,10 @@ private slots:
         QCOMPARE(FindNextIn(text, "b", 1, 1), 4);
         QCOMPARE(FindNextIn(text, "AB", 0, 0), -1);
         QCOMPARE(FindNextIn(text, "", 0, 0), -1);
+        // backwards: from the second "ab" to the first, then round to the last
+        QCOMPARE(FindPrevIn(text, "ab", 3), 0);
+        QCOMPARE(FindPrevIn(text, "ab", 0, &wrapped), 3);
+        QVERIFY(wrapped);
     }
 
     void replaceAll_data() {

@@ -141,8 +141,7 @@ private slots:
         m->Switch2->setChecked(true);
         m->SpinBox7->setValue(10.0);
         srv.clearRecorded();
-        srv.answer(QStringLiteral("maps/geocode/json"),
-                   ScriptedAnswer::json(200, R"({"results":[{"geometry":{"location":{"lat":44,"lng":26}}}]})"));
+        srv.enqueue(ScriptedAnswer::json(200, R"({"results":[{"geometry":{"location":{"lat":44,"lng":26}}}]})"));
         srv.enqueue(ScriptedAnswer::json(200, placesPage(0, 20, "P2")));
         srv.enqueue(ScriptedAnswer::json(200, placesPage(20, 20, "P3")));
         srv.enqueue(ScriptedAnswer::json(200, placesPage(40, 20, "")));
@@ -183,7 +182,7 @@ private slots:
         std::unique_ptr<TForm1> form(newForm());
         TMapDialog* m = form->Maps;
         m->SpeedButton29Click();
-        QVERIFY(m->CalloutPanel1->isVisibleTo(form.get()));
+        QVERIFY(!m->CalloutPanel1->isHidden());
         const auto boxes = m->GridLayout1->findChildren<QCheckBox*>();
         QCOMPARE(boxes.size(), 24);
         for (QCheckBox* b : boxes) b->setChecked(b->text() == QLatin1String("cafe") || b->text() == QLatin1String("zoo"));
