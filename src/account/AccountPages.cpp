@@ -17,6 +17,8 @@
 #include "editor/Validation.h"
 
 TAccountPages::TAccountPages(TForm1* form) : QObject(form), Form(form) {
+    // Workers run their handlers only while their window exists.
+    TWorkerThread::FormObject = [](TForm1* f) -> QObject* { return f; };
     BuildLoginPage();
     BuildResetPage();
     BuildHomePage();

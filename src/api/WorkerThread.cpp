@@ -1,6 +1,9 @@
 #include "api/WorkerThread.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+
+QObject* (*TWorkerThread::FormObject)(TForm1*) = nullptr;
 
 TWorkerThread::TWorkerThread(const QString& className, const QString& baseUrl, Handler onTerminate,
                              TForm1* form, const QString& token)
@@ -18,11 +21,15 @@ void TWorkerThread::Prepare(const QString& resource, TRESTRequestMethod method) 
 }
 
 void TWorkerThread::Start() {
-    if (!OnTerminate) return;
+    if (!OnTerminate || Started) return;
+    Started = true;
     // finished() is emitted by the worker; the queued connection runs the handler
     // on the interface thread, in the order the requests end.
-    connect(this, &QThread::finished, QCoreApplication::instance(), [this] {
-        OnTerminate(this);
+    // A handler whose window has gone is skipped; the thread is freed anyway.
+    QObject* window = (Form && FormObject) ? FormObject(Form) : nullptr;
+    const QPointer<QObject> alive(window);
+    connect(this, &QThread::finished, QCoreApplication::instance(), [this, window, alive] {
+        if (!window || alive) OnTerminate(this);
         deleteLater();
     }, Qt::QueuedConnection);
     start();

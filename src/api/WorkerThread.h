@@ -26,9 +26,15 @@ public:
 
     TRESTResponse& GetResponse() { return Rest->Response; }
 
+    // How to see the main window as a QObject (set once by the window's side;
+    // the request library knows no widgets). With it, a handler whose window
+    // has been destroyed is not run; the thread is still freed.
+    static QObject* (*FormObject)(TForm1* form);
+
     // Sets the resource and method; operations call it first.
     void Prepare(const QString& resource, TRESTRequestMethod method);
-    // Starts the thread if a completion handler is set.
+    // Starts the thread if a completion handler is set; an operation runs once
+    // per object, so a second call does nothing.
     void Start();
 
 protected:
@@ -36,6 +42,7 @@ protected:
 
 private:
     QString ClassName;
+    bool Started = false;
 };
 
 // Declares a worker class with the common constructor; each family adds its
