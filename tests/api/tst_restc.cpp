@@ -270,6 +270,27 @@ private slots:
         delete t;
     }
 
+    // A window destroyed while its request runs: its handler is skipped, the
+    // thread is still freed.
+    void handlerSkippedWhenWindowGone() {
+        RecordingServer srv;
+        ScriptedAnswer slow = ScriptedAnswer::json(200, "{}");
+        slow.delayMs = 300;
+        srv.setDefault(slow);
+        auto* window = new QObject;
+        auto* previous = TWorkerThread::FormObject;
+        TWorkerThread::FormObject = [](TForm1* f) { return reinterpret_cast<QObject*>(f); };
+        bool ran = false;
+        auto* t = new TProbeThread(srv.baseUrl(), [&](TWorkerThread*) { ran = true; }, reinterpret_cast<TForm1*>(window), "");
+        QPointer<TWorkerThread> p(t);
+        t->Go("x", TRESTRequestMethod::rmGET);
+        QVERIFY(srv.waitForRequests(1));
+        delete window;
+        QTRY_VERIFY_WITH_TIMEOUT(p.isNull(), 5000);
+        QVERIFY(!ran);
+        TWorkerThread::FormObject = previous;
+    }
+
     void versionRequest() {
         RecordingServer srv;
         srv.answer("version/window", ScriptedAnswer::text(200, "0.7"));
