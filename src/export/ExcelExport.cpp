@@ -50,6 +50,7 @@ ExportResult ExportToExcel(const ExportTable& table, const QString& baseName, co
     format_set_bold(bold);
 
     const int cols = table.ColumnCount();
+    worksheet_freeze_panes(sheet, 1, 0);   // the header stays in view while scrolling
     for (int c = 0; c < cols; ++c) {
         const QByteArray h = CellUtf8(table.headers.at(c));
         worksheet_write_string(sheet, 0, lxw_col_t(c), h.constData(), bold);

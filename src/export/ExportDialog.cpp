@@ -78,6 +78,11 @@ void TExportDialog::Build() {
     auto* grid = new QGridLayout(PanelExport);
     grid->setContentsMargins(24, 18, 24, 20);
     grid->setVerticalSpacing(10);
+    grid->setHorizontalSpacing(16);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnMinimumWidth(0, 190);
+    grid->setColumnMinimumWidth(1, 190);
     auto* title = Make<TLabel>(PanelExport, QStringLiteral("Label19"));
     title->setText(QStringLiteral("Export"));
     grid->addWidget(title, 0, 0, 1, 2);
@@ -102,6 +107,8 @@ void TExportDialog::Build() {
     SpeedButton20->setText(QStringLiteral("Change directory"));
     auto* printerButton = Make<TSpeedButton>(PanelExport, QStringLiteral("SpeedButton19"));
     printerButton->setText(QStringLiteral("Printer options"));
+    for (QToolButton* b : {static_cast<QToolButton*>(SpeedButton20), static_cast<QToolButton*>(printerButton)})
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     grid->addWidget(SpeedButton20, 5, 0);
     grid->addWidget(printerButton, 5, 1);
     FolderLabel = Make<TLabel>(PanelExport, QStringLiteral("LabelExportFolder"));
@@ -124,16 +131,15 @@ void TExportDialog::Build() {
         else PanelExport->hide();
     });
     connect(SpeedButton20, &QToolButton::clicked, this, [this] { SpeedButton20Click(); });
+    // The list menu may set the folder straight into the button's TagString.
+    SpeedButton20->installEventFilter(this);
     connect(printerButton, &QToolButton::clicked, this, [this] { SpeedButton19Click(); });
     SetFolder(QDir::currentPath());
 }
 
 QString TExportDialog::Folder() const { return SpeedButton20->property("TagString").toString(); }
 
-void TExportDialog::SetFolder(const QString& folder) {
-    SpeedButton20->setProperty("TagString", folder);
-    FolderLabel->setText(QDir::toNativeSeparators(folder));
-}
+void TExportDialog::SetFolder(const QString& folder) { SpeedButton20->setProperty("TagString", folder); }
 
 QPrinter* TExportDialog::Printer() {
     if (!PrinterSetup) PrinterSetup = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -146,6 +152,8 @@ void TExportDialog::Open() {
 }
 
 bool TExportDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == SpeedButton20 && event->type() == QEvent::DynamicPropertyChange)
+        FolderLabel->setText(QDir::toNativeSeparators(Folder()));
     if (watched == PanelExport && event->type() == QEvent::Show) {
         FolderLabel->setText(QDir::toNativeSeparators(Folder()));
         PanelExport->move((Form->width() - PanelExport->width()) / 2,

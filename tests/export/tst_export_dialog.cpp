@@ -81,6 +81,7 @@ private slots:
             QCOMPARE(form.Exporter->Folder(), folder);
             QCOMPARE(form.Ctl("SpeedButton20")->property("TagString").toString(), folder);
             QCOMPARE(form.DialogTag(), 1);
+            QCOMPARE(form.Ctl<QLabel>("LabelExportFolder")->text(), QDir::toNativeSeparators(folder));
             QVERIFY(!form.Ctl("PanelExport")->isHidden());
             form.Panel6Click();
             QVERIFY(form.Ctl("PanelExport")->isHidden());
