@@ -259,6 +259,7 @@ void TListPages::OnListLoaded(TWorkerThread* t, const QString& key) {
 void TListPages::ShowList(const QString& key) {
     const ListKind* k = Kind(key);
     if (!k) return;
+    Panel1TB->hide();   // it belonged to a row of the list shown before
     Grid1->setUpdatesEnabled(false);
     for (TLinkGridToDataSource* l : {Links.Plugs, Links.Feeders, Links.Reports, Links.FeedersLists}) l->Active = false;
     Grid1->SetLink(nullptr);

@@ -59,6 +59,8 @@ public:
     // ("flist"), 3 a feeder list ("flistmanage"); the matching list page opens.
     // The pick goes to `picked` when given, otherwise to RowPicked.
     void BeginSelection(int mode, std::function<void(int id, const QString& name)> picked = {});
+    // The same by page key: "plist", "flist" or "flistmanage".
+    void BeginSelection(const QString& pageKey, std::function<void(int id, const QString& name)> picked);
     int SelectionMode() const;
     void SetSelectionMode(int mode);
     std::function<void(int mode, int id, const QString& name)> RowPicked;
@@ -78,8 +80,6 @@ public:
     TLinkGridToDataSource* LinkFor(const QString& key) const;
     TClientDataSet1* DataSetFor(const QString& key) const;
     int TotalFor(const QString& key) const;
-    // The default export folder of a page key ("" for a page without export).
-    static QString ExportFolderFor(const QString& key);
 
     TGridLinks Links;
     int PlugsTotal = 0;

@@ -1,6 +1,5 @@
 // The list page's row toolbar, row marking, picking a row for a posting job,
 // the list menu and the delete, delete-all and stop-all requests.
-#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QWidgetAction>
@@ -11,6 +10,7 @@
 #include "app/Globals.h"
 #include "app/Unit1.h"
 #include "editor/EditorPage.h"
+#include "export/ExportDialog.h"
 #include "lists/ClientDataSet1.h"
 #include "lists/ListGrid.h"
 #include "lists/ListPages.h"
@@ -206,6 +206,14 @@ void TListPages::BeginSelection(int mode, std::function<void(int, const QString&
     else if (mode == 3) MMenu4BClick();
 }
 
+void TListPages::BeginSelection(const QString& pageKey, std::function<void(int, const QString&)> picked) {
+    const int mode = pageKey == QLatin1String("plist")         ? 1
+                     : pageKey == QLatin1String("flist")       ? 2
+                     : pageKey == QLatin1String("flistmanage") ? 3
+                                                               : 0;
+    if (mode) BeginSelection(mode, std::move(picked));
+}
+
 void TListPages::Grid1SelectCell(int row) {
     const int mode = SelectionMode();
     if (mode == 0 || row < 0) return;
@@ -343,18 +351,7 @@ void TListPages::OnAllReportsStopped(TWorkerThread* t) {
     RefreshListFor(QStringLiteral("rlist"));
 }
 
-QString TListPages::ExportFolderFor(const QString& key) {
-    const QString base = QDir::currentPath();
-    if (key == QLatin1String("flist")) return base + QStringLiteral("/exports/feeders");
-    if (key == QLatin1String("plist")) return base + QStringLiteral("/exports/plugs");
-    if (key == QLatin1String("rlist")) return base + QStringLiteral("/exports/report");
-    return base;
-}
-
 void TListPages::ListBoxItem44Click() {
-    QWidget* panel = Form->Ctl<QWidget>(QStringLiteral("PanelExport"));
-    if (!panel) return;
-    Form->OpenDialogPanel(panel, 1);
-    if (QObject* folder = Form->findChild<QObject*>(QStringLiteral("SpeedButton20")))
-        folder->setProperty("TagString", ExportFolderFor(Current()));
+    // The export dialog opens with the current list's default folder.
+    Form->Exporter->Open();
 }

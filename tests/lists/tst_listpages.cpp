@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(r.header("token"), QByteArray("TK"));
 
         f.lists->MMenu2Click();   // another list in between
-        f.lists->MMenu4Click();
+        f.form.Ctl<QAbstractButton>(QStringLiteral("MMenu4"))->click();   // the side-menu entry
         QTest::qWait(200);
         QCOMPARE(f.requestsTo("feeders"), 1);
         QCOMPARE(f.shownIds(), (QList<int>{17, 9, 3}));
