@@ -104,8 +104,14 @@ QStringList WrapText(const QString& text, double width, bool bold, double size, 
             }
             // A word wider than the box is broken where it reaches the edge.
             while (measure(word, bold, size) > width + 0.01 && word.size() > 1) {
-                int take = 1;
-                while (take < word.size() && measure(word.left(take + 1), bold, size) <= width + 0.01) ++take;
+                // The longest start of the word that fits (at least one character).
+                int lo = 1, hi = int(word.size()) - 1;
+                while (lo < hi) {
+                    const int mid = (lo + hi + 1) / 2;
+                    if (measure(word.left(mid), bold, size) <= width + 0.01) lo = mid;
+                    else hi = mid - 1;
+                }
+                int take = lo;
                 // Keep a surrogate pair together.
                 if (take < word.size() && word.at(take).isLowSurrogate() && take > 1) --take;
                 lines << word.left(take);
