@@ -25,9 +25,21 @@ zt_install_deps() {
   fi
 }
 
-# Configures and builds into build/ (extra cmake options as arguments).
+zt_root() { cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd; }
+
+# Configures and builds everything into build/ (extra cmake options as arguments).
 zt_build() {
-  local root; root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+  local root; root="$(zt_root)"
   cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
   cmake --build "$root/build" -j"$(nproc)"
+}
+
+# Configures build/ and builds only the named targets (those that exist) and res/.
+zt_build_targets() {
+  local root; root="$(zt_root)"
+  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  local known; known="$(cmake --build "$root/build" --target help 2>/dev/null)"
+  local want=(zt_resources)
+  for t in "$@"; do grep -q "^$t:" <<<"$known" && want+=("$t"); done
+  cmake --build "$root/build" -j"$(nproc)" --target "${want[@]}"
 }

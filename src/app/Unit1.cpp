@@ -1,11 +1,29 @@
 #include "app/Unit1.h"
 
-#include <QDir>
-#include <QMessageBox>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPropertyAnimation>
+#include <QScreen>
+#include <QSequentialAnimationGroup>
 #include <QStackedWidget>
-#include <QVBoxLayout>
+#include <QTextEdit>
+#include <QTimer>
+#include <QVariantAnimation>
+#include <QWindow>
+#include <cmath>
 
 #include "account/AccountPages.h"
+#include "app/Globals.h"
+#include "app/ShellWidgets.h"
+#include "config/Config.h"
 #include "editor/EditorPage.h"
 #include "export/ExportDialog.h"
 #include "i18n/Translater.h"
@@ -14,6 +32,8 @@
 #include "maps/MapDialog.h"
 #include "photo/PhotoEditorDialog.h"
 #include "posting/PostingPages.h"
+
+std::function<QRect()> TForm1::WorkAreaSource;
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Form1"));
@@ -27,7 +47,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     WebsitesDS = new TClientDataSet1(this, QStringLiteral("WebsitesDS"));
     NewWebsitesDS = new TClientDataSet1(this, QStringLiteral("NewWebsitesDS"));
 
-    Translater = new TTranslater(QStringLiteral("EN"));
+    // The configuration and the catalogue come before the parts are built, so
+    // a part may already look a message up while it builds its pages.
+    ReadConfig();
+    Translater = new TTranslater(QString());
+    LoadLanguage(MainConfig.language, true);
+
     Account = new TAccountPages(this);
     Editor = new TEditorPage(this);
     Lists = new TListPages(this);
@@ -35,53 +60,356 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     PhotoEditor = new TPhotoEditorDialog(this);
     Maps = new TMapDialog(this);
     Exporter = new TExportDialog(this);
+
+    BuildHost();
+    FormCreate();
 }
 
-TForm1::~TForm1() { delete Translater; }
-
-void TForm1::BuildShell() {
-    auto* lay = new QVBoxLayout(this);
-    TabControl1 = new QStackedWidget(this);
-    TabControl1->setObjectName(QStringLiteral("TabControl1"));
-    for (int i = 0; i < 14; ++i) TabControl1->addWidget(new TTabItem(TabControl1, QStringLiteral("TabItem%1").arg(i + 1)));
-    lay->addWidget(TabControl1);
+TForm1::~TForm1() {
+    if (Intro) Intro->stop();
+    // The view must not take the window down with it: detach first.
+    if (Proxy) Proxy->setWidget(nullptr);
+    delete Host;
+    delete Translater;
 }
 
-TTabItem* TForm1::Page(int index) const { return static_cast<TTabItem*>(TabControl1->widget(index)); }
-bool TForm1::ShowPage(const QString&) { return false; }
-void TForm1::ClearPage(const QString&) {}
-void TForm1::ShowMessageBar(const QString&, const QString&, const QString&, const QString&) {}
-void TForm1::ShowTimedMessage(const QString&, const QString&, int, const QString&) {}
-void TForm1::HideGlobalMsg() {}
-void TForm1::ShowBusy(const QString&) {}
-void TForm1::HideBusy() {}
-bool TForm1::AskConfirmation(const QString& text) {
-    if (ConfirmationHook) return ConfirmationHook(text);
-    return QMessageBox::question(this, QString(), text, QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+// The creation sequence, after every part has built its pages.
+void TForm1::FormCreate() {
+    // The version label always uses "." whatever the system's settings.
+    if (auto* l = Ctl<QLabel>(QStringLiteral("Label175"))) l->setText(QStringLiteral("v ") + QString::number(AppVersion));
+    NewUserLogin();
+    StartIntro();
+    ApplyTranslations();
+    if (!MainConfig.apitoken.isEmpty()) CurrentUser.api_token = MainConfig.apitoken;
+    ApplyConfigToOptions();
+    Editor->InitCategorySelector();
+    FadeHint(false);
+    HintFade->setCurrentTime(HintFade->duration());
+    Account->ShowLoginPage();
+    // The login page may show its fields; they belong to the intro until it ends.
+    if (!IntroDone)
+        for (const char* n : {"Button1", "Edit9", "Edit10", "Label144"})
+            if (auto* w = Ctl(QLatin1String(n))) w->hide();
+    if (!PendingNotice.isEmpty()) {
+        ShowMessageBar(QStringLiteral("alert"), PendingNotice);
+        PendingNotice.clear();
+    }
 }
-void TForm1::ShowModalMessage(const QString& text) {
-    if (MessageBoxHook) return MessageBoxHook(text);
-    QMessageBox::information(this, QString(), text);
+
+// Loads a language; when its file cannot be read at start-up another shipped
+// language stands in and the user is told once.
+bool TForm1::LoadLanguage(const QString& language, bool startUp) {
+    if (Translater->LoadCatalogue(language)) {
+        CurrentLanguage = language;
+        return true;
+    }
+    const QString failed = Translater->LastError;
+    if (!startUp) {
+        QString t = MessageText(QStringLiteral("langnotread"));
+        ShowMessageBar(QStringLiteral("alert"), t.isEmpty() ? failed : t.arg(language));
+        return false;
+    }
+    for (const QString& other : {QStringLiteral("EN"), QStringLiteral("RO"), QStringLiteral("DE"), QStringLiteral("FR")}) {
+        if (other == language || !Translater->LoadCatalogue(other)) continue;
+        CurrentLanguage = other;
+        if (!language.isEmpty()) {
+            const QString t = MessageText(QStringLiteral("langfallback"));
+            PendingNotice = t.isEmpty() ? failed : t.arg(language, other);
+        }
+        return false;
+    }
+    PendingNotice = QStringLiteral("No language file could be read (%1).").arg(failed);
+    return false;
 }
-QString TForm1::MessageText(const QString& key) { return Translater->MessageText(key); }
-void TForm1::NewUserLogin() {}
-void TForm1::MakeAutoScalling(double) {}
-void TForm1::ClearFolder(const QString&) {}
-void TForm1::OpenDialogPanel(QWidget* panel, int) { panel->show(); }
-void TForm1::Panel6Click() {}
-std::function<QRect()> TForm1::WorkAreaSource;
-int TForm1::DialogTag() const { return 0; }
-int TForm1::ClientWidth() const { return width(); }
-int TForm1::ClientHeight() const { return height(); }
-QWidget* TForm1::DialogParent() const { return const_cast<TForm1*>(this); }
-void TForm1::FormKeyUp(int) {}
-void TForm1::FormClose() {}
-void TForm1::ComboBox12Change() {}
-void TForm1::ApplyConfigToOptions() {}
-void TForm1::ApplyTranslations() {}
-void TForm1::FinishIntro() {}
-void TForm1::TabControl1Change() {}
-void TForm1::setVisible(bool v) { QWidget::setVisible(v); }
-bool TForm1::eventFilter(QObject* o, QEvent* e) { return QWidget::eventFilter(o, e); }
-void TForm1::closeEvent(QCloseEvent* e) { QWidget::closeEvent(e); }
-void ApplyTranslations(TForm1*) {}
+
+void TForm1::NewUserLogin() {
+    for (const char* k : {"flist", "plist", "rlist", "flistmanage"}) ListPage[QLatin1String(k)] = 1;
+    for (const char* k : {"flist", "plist", "rlist", "flistmanage"}) ListSearch[QLatin1String(k)] = QString();
+    for (const char* k : {"flist", "plist", "rlist", "flistmanage", "newsites", "emailverify", "daemon"})
+        ListLoaded[QLatin1String(k)] = false;
+    for (TClientDataSet1* ds : {ReportsDS, PlugsDS, FeedersDS, FeedersListsDS, NewWebsitesDS})
+        if (ds) ds->EmptyDataSet();
+}
+
+// --- the window: host, scale, position ---
+
+void TForm1::BuildHost() {
+    auto* host = new THostWindow;
+    Host = host;
+    Host->setWindowTitle(QStringLiteral("ZANTIRO"));
+    auto* scene = new QGraphicsScene(Host);
+    Proxy = scene->addWidget(this);
+    Proxy->setObjectName(QStringLiteral("ScaledLayout1"));
+    Proxy->setPos(0, 0);
+    Host->setScene(scene);
+    scene->setSceneRect(0, 0, DesignWidth, DesignHeight);
+    Host->resize(DesignWidth, DesignHeight);
+    host->OnClose = [this] { FormClose(); };
+    host->OnFirstShow = [this] {
+        if (auto* c = Ctl<QCheckBox>(QStringLiteral("CheckBox1")); c && c->isChecked()) MakeAutoScalling(0);
+    };
+}
+
+QWidget* TForm1::DialogParent() const { return Host ? static_cast<QWidget*>(Host) : const_cast<TForm1*>(this); }
+int TForm1::ClientWidth() const { return Host ? Host->width() : width(); }
+int TForm1::ClientHeight() const { return Host ? Host->height() : height(); }
+
+QRect TForm1::WorkArea() const {
+    if (WorkAreaSource) return WorkAreaSource();
+    QScreen* s = (Host && Host->screen()) ? Host->screen() : QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect(0, 0, DesignWidth, DesignHeight);
+}
+
+void TForm1::MakeAutoScalling(double factor) {
+    const QRect wa = WorkArea();
+    // Sizes are measured on the work area itself, so a second screen to the
+    // right or below is treated like the first.
+    const int R = wa.width();
+    const int B = wa.height();
+    double scale = -1;
+    if (factor == 0 || factor == 1) {
+        if (ClientHeight() > B || ClientWidth() > R || ClientHeight() != DesignHeight) {
+            const int w = qMin(DesignWidth, R);
+            const int h = qMin(DesignHeight, B);
+            scale = qMin(double(w) / DesignWidth, double(h) / DesignHeight);
+        }
+    } else {
+        scale = factor;
+    }
+    if (scale > -1 && Host) {
+        ScaleFactor = scale;
+        Proxy->setScale(scale);
+        const int cw = int(std::trunc(scale * DesignWidth));
+        const int ch = int(std::trunc(scale * DesignHeight));
+        Host->scene()->setSceneRect(0, 0, cw, ch);
+        Host->setFixedSize(cw, ch);
+    }
+    const int top = qMax(0, (B - ClientHeight()) / 2);
+    const int left = qMax(0, (R - ClientWidth()) / 2);
+    if (Host) Host->move(wa.x() + left, wa.y() + top);
+}
+
+void TForm1::setVisible(bool visible) {
+    QWidget::setVisible(visible);
+    if (Host && Host->isVisible() != visible) Host->setVisible(visible);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+    if (Host) Host->hide();
+}
+
+void TForm1::FormClose() {
+    // Temporary photos are relative to the current folder; running requests are not waited for.
+    ClearFolder(QStringLiteral("tmp"));
+}
+
+// --- keys ---
+
+void TForm1::keyPressEvent(QKeyEvent* e) {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && DefButton && DefButton->isEnabled() &&
+        DefButton->isVisibleTo(this)) {
+        QWidget* f = focusWidget();
+        if (!qobject_cast<QPlainTextEdit*>(f) && !qobject_cast<QTextEdit*>(f)) {
+            DefButton->click();
+            e->accept();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void TForm1::keyReleaseEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        FormKeyUp(Qt::Key_Escape);
+        e->accept();
+        return;
+    }
+    QWidget::keyReleaseEvent(e);
+}
+
+// Escape: the first matching case only.
+void TForm1::FormKeyUp(int key) {
+    if (key != 27 && key != Qt::Key_Escape) return;
+    auto shown = [this](const char* name) -> QWidget* {
+        QWidget* w = Ctl(QLatin1String(name));
+        return (w && w->isVisibleTo(this)) ? w : nullptr;
+    };
+    if (QWidget* r7 = shown("Rectangle7")) {
+        if (ClosePlugViewPhoto) ClosePlugViewPhoto();
+        else r7->hide();
+        return;
+    }
+    QWidget* p11 = Ctl(QStringLiteral("Panel11"));
+    if (shown("Panel6") || (p11 && p11->y() > 0)) {
+        Panel6Click();
+        return;
+    }
+    if (QWidget* p13 = shown("Panel13")) {
+        p13->hide();
+        if (auto* m = Ctl<QPlainTextEdit>(QStringLiteral("Memo4"))) m->clear();
+        return;
+    }
+    if (QWidget* p2 = shown("Panel2")) {
+        if (CloseDescriptionEditor) CloseDescriptionEditor();
+        else p2->hide();
+    }
+}
+
+// --- top bar, gear, hint ---
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    const QString name = watched->objectName();
+    if (name == QLatin1String("TopBar") || name == QLatin1String("LabelHeader")) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (event->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
+            // Prefer the window manager's own move; else move it ourselves.
+            if (Host && Host->isVisible() && Host->windowHandle() && Host->windowHandle()->startSystemMove()) return true;
+            Dragging = true;
+            DragOffset = me->globalPosition().toPoint() - (Host ? Host->pos() : pos());
+            return true;
+        }
+        if (event->type() == QEvent::MouseMove && Dragging && (me->buttons() & Qt::LeftButton)) {
+            if (Host) Host->move(me->globalPosition().toPoint() - DragOffset);
+            return true;
+        }
+        if (event->type() == QEvent::MouseButtonRelease) Dragging = false;
+    } else if (name == QLatin1String("Image47")) {
+        if (event->type() == QEvent::MouseButtonPress) return true;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            if (LoggedIn) ShowPage(QStringLiteral("user_home"));
+            else Account->ShowLoginPage();
+            return true;
+        }
+    } else if (name == QLatin1String("Image62")) {
+        if (event->type() == QEvent::Enter) FadeHint(true);
+        else if (event->type() == QEvent::Leave) FadeHint(false);
+        else if (event->type() == QEvent::MouseButtonPress) return true;
+        else if (event->type() == QEvent::MouseButtonRelease) {
+            OpenDialogPanel(Ctl(QStringLiteral("Panel_Options")), 5);
+            return true;
+        }
+    } else if (name == QLatin1String("Rectangle6")) {
+        if (event->type() == QEvent::MouseButtonPress) return true;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            Rectangle6Click();
+            return true;
+        }
+    } else if (name == QLatin1String("Panel6")) {
+        if (event->type() == QEvent::MouseButtonPress) return true;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            Panel6Click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// The hint fades in over 0.3 s and out over 0.1 s.
+void TForm1::FadeHint(bool in) {
+    const double from = HintFade->currentValue().toDouble();
+    HintFade->stop();
+    HintFade->setStartValue(from);
+    HintFade->setEndValue(in ? 1.0 : 0.0);
+    HintFade->setDuration(in ? 300 : 100);
+    HintFade->start();
+}
+
+// --- intro ---
+
+void TForm1::StartIntro() {
+    for (const char* n : {"Button1", "Edit9", "Edit10", "Label144"})
+        if (auto* w = Ctl(QLatin1String(n))) w->hide();
+    Intro = new QSequentialAnimationGroup(this);
+    Intro->addPause(1700);
+    if (QWidget* img = Ctl(QStringLiteral("Image19"))) {
+        auto* rise = new QPropertyAnimation(img, "pos", Intro);
+        rise->setDuration(800);
+        rise->setStartValue(img->pos());
+        rise->setEndValue(QPoint(img->x(), 220));
+        rise->setEasingCurve(QEasingCurve::OutCubic);
+        Intro->addAnimation(rise);
+    } else {
+        Intro->addPause(800);
+    }
+    connect(Intro, &QAbstractAnimation::finished, this, &TForm1::EndOfIntro);
+    Intro->start();
+}
+
+void TForm1::FinishIntro() {
+    if (IntroDone) return;
+    if (Intro && Intro->state() != QAbstractAnimation::Stopped) {
+        Intro->setCurrentTime(Intro->totalDuration());   // the logo at its end place
+        Intro->stop();
+    }
+    EndOfIntro();
+}
+
+void TForm1::EndOfIntro() {
+    if (IntroDone) return;
+    IntroDone = true;
+    for (const char* n : {"Button1", "Edit9", "Edit10", "Label144"})
+        if (auto* w = Ctl(QLatin1String(n))) w->show();
+    if (!CurrentUser.api_token.isEmpty() && MainConfig.auto_login != 0) {
+        ShowBusy(QStringLiteral("Loading ..."));
+        Account->RequestAccount(CurrentUser.api_token);
+    }
+}
+
+// --- options panel ---
+
+void TForm1::ApplyConfigToOptions() {
+    if (auto* e = Ctl<QLineEdit>(QStringLiteral("Edit9"))) e->setText(MainConfig.user);
+    const auto check = [this](const char* n, int v) {
+        if (auto* c = Ctl<QCheckBox>(QLatin1String(n))) c->setChecked(v != 0);
+    };
+    check("CheckBox1", MainConfig.auto_scalling);
+    check("CheckBox11", MainConfig.check_update);
+    check("CheckBox12", MainConfig.save_user);
+    check("CheckBox14", MainConfig.save_password);
+    check("CheckBox15", MainConfig.auto_login);
+    if (auto* t = Ctl<QSlider>(QStringLiteral("TrackBar3"))) {
+        // A value off the slider's range (no file, a damaged file) means "as designed":
+        // letting the slider clamp it would shrink the window to half size.
+        int v = int(std::trunc(MainConfig.scalling));
+        if (v < t->minimum() || v > t->maximum()) v = 10;
+        t->setValue(v);
+    }
+    if (auto* c = Ctl<QComboBox>(QStringLiteral("ComboBox12"))) {
+        const int i = c->findText(MainConfig.language, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (i >= 0) c->setCurrentIndex(i);
+    }
+}
+
+void TForm1::CheckBox1Change() {
+    const bool on = Ctl<QCheckBox>(QStringLiteral("CheckBox1"))->isChecked();
+    MainConfig.auto_scalling = on ? 1 : 0;
+    Ctl(QStringLiteral("Label180"))->setEnabled(!on);
+    Ctl(QStringLiteral("TrackBar3"))->setEnabled(!on);
+    if (on) MakeAutoScalling(0);
+}
+
+void TForm1::TrackBar3Change() {
+    const int v = Ctl<QSlider>(QStringLiteral("TrackBar3"))->value();
+    if (!Ctl<QCheckBox>(QStringLiteral("CheckBox1"))->isChecked()) {
+        MakeAutoScalling(v * 0.1);
+        MainConfig.scalling = v;
+    }
+}
+
+void TForm1::TrackBar3Tracking(int value) {
+    QString caption = MessageText(QStringLiteral("scalling"));
+    if (caption.isEmpty()) caption = QStringLiteral("Scalling");
+    Ctl<QLabel>(QStringLiteral("Label180"))->setText(caption + QLatin1Char(' ') + QLocale::system().toString(value * 0.1, 'g', 15));
+}
+
+void TForm1::ComboBox12Change() {
+    auto* c = Ctl<QComboBox>(QStringLiteral("ComboBox12"));
+    const QString lang = c ? c->currentText() : QString();
+    if (lang.isEmpty() || lang == CurrentLanguage) return;   // already the loaded catalogue
+    if (!LoadLanguage(lang, false)) return;
+    ApplyTranslations();
+}
+
+void TForm1::ApplyTranslations() { ::ApplyTranslations(this); }

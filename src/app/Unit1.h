@@ -18,6 +18,7 @@
 #include "models/Models.h"
 
 class QAbstractButton;
+class QUrl;
 class QGraphicsView;
 class QGraphicsProxyWidget;
 class QPropertyAnimation;
@@ -147,6 +148,10 @@ public:
     void FinishIntro();                              // ends the intro animation now (tests)
     bool IntroFinished() const { return IntroDone; }
     void TabControl1Change();
+    void Rectangle6Click();                          // click on the message bar: follow its link
+    // Opens a bar link that is not a page key (default: the desktop's handler).
+    std::function<void(const QUrl&)> OpenUrlHook;
+    QString CurrentLanguage;                         // code of the catalogue file loaded last
     // The button clicked by Enter/Return anywhere in the window (login, register, reset pages).
     QAbstractButton* DefaultButton() const { return DefButton; }
 
@@ -155,6 +160,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     void BuildShell();
@@ -169,7 +176,7 @@ private:
     void EndOfIntro();
     void SetDefaultButton(const QString& name);
     void UpdateClearButton();
-    void Rectangle6Click();
+    void LogsButtonClick(QAbstractButton* button);
     void CheckBox1Change();
     void TrackBar3Change();
     void TrackBar3Tracking(int value);
@@ -182,6 +189,7 @@ private:
     bool Closed = false;
     bool ApplyingOptions = false;
     QString BarLink;
+    QString PendingNotice;                           // told once the window is up
     QPointer<QAbstractButton> DefButton;
     QGraphicsProxyWidget* Proxy = nullptr;
     QTimer* Timer4 = nullptr;

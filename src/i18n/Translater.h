@@ -1,13 +1,36 @@
 #pragma once
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 
-// The interface texts of one language: component captions and message texts.
+// The interface texts of one language: component captions and message texts,
+// read from res/translations/<language>.res (relative to the current folder).
+//
+// Line format, judged by the first character:
+//   $key^text            message entry
+//   /anything            comment
+//   name^text            component entry (name or name.property)
+// A line that does not split at "^" into exactly two parts is ignored. Nothing
+// is trimmed. A later line with the same key replaces the earlier text.
 class TTranslater {
 public:
     explicit TTranslater(const QString& language);
     QMap<QString, QString> Components;
     QMap<QString, QString> Messages;
-    void LoadCatalogue(const QString& language);
+
+    // Reads the language file into the maps (entries the file lacks are kept).
+    // False when the file cannot be read; the maps are then unchanged and
+    // LastError says why.
+    bool LoadCatalogue(const QString& language);
+    // The text of key; a missing key is added with an empty text.
     QString MessageText(const QString& key);
+
+    // Reads catalogue text (already decoded) into the maps.
+    void ParseCatalogue(const QString& text);
+    // Decodes a file's bytes: UTF-8 / UTF-16 LE / UTF-16 BE by byte-order mark;
+    // without a mark UTF-8 when the bytes are valid UTF-8, else Latin-1.
+    static QString DecodeCatalogue(const QByteArray& bytes);
+
+    QString Folder = QStringLiteral("res/translations/");
+    QString LastError;
 };
