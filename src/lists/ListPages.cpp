@@ -35,6 +35,14 @@ TListPages::TListPages(TForm1* form) : QObject(form), Form(form) {
     };
     BuildPage();
     ConnectSideMenu();
+    // After a language change the count label and the hints follow the new texts.
+    Form->AfterTranslationHooks.append([this] {
+        const QString key = Current();
+        if (const ListKind* k = Kind(key)) {
+            ConfigureRowToolbar(key);
+            UpdateListCountLabel(k->table->RecordCount(), *k->total);
+        }
+    });
 }
 
 const TListPages::ListKind* TListPages::Kind(const QString& key) const {

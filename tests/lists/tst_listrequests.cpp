@@ -5,10 +5,14 @@
 #include "api/CpanelThread.h"
 #include "api/FeederListThread.h"
 #include "api/FeederThread.h"
+#include "api/PlugThread.h"
 #include "api/ReportThread.h"
 #include "api/SubmitterThread.h"
 #include "api/WebsiteThread.h"
 #include "support/RecordingServer.h"
+
+// The plug worker reads the web site's base URL; this test links no window.
+QString SiteBaseUrl;
 
 // Wire formats of the feeder, feeder-list, website, report, submitter and
 // control-panel requests, as a real local server receives them.
@@ -168,11 +172,11 @@ private slots:
     }
 
     // The search text arrives encoded exactly once: the feeder families encode it
-    // themselves (pre-encoded), the report list leaves it to the request layer.
+    // themselves (pre-encoded), the report and plug lists leave it to the request layer.
     void searchEncodedOnce_data() {
         QTest::addColumn<QString>("family");
         QTest::addColumn<QString>("search");
-        for (const char* fam : {"feeders", "feeder-lists", "reports"})
+        for (const char* fam : {"feeders", "feeder-lists", "reports", "plugs"})
             for (const char* text : {"a b", "50% off & more", "ș/ț?=#", "x+y@z"})
                 QTest::newRow(QByteArray(fam) + " " + text) << QString::fromLatin1(fam) << QString::fromUtf8(text);
     }
@@ -184,6 +188,7 @@ private slots:
         auto handler = [&done](TWorkerThread*) { done = true; };
         if (family == "feeders") Make<TFeederThread>(srv.baseUrl(), handler)->ListFeeders(1, search);
         else if (family == "feeder-lists") Make<TFeederListThread>(srv.baseUrl(), handler)->ListFeederLists(1, search);
+        else if (family == "plugs") Make<TPlugThread>(srv.baseUrl(), handler)->ListPlugs(1, search);
         else Make<TReportThread>(srv.baseUrl(), handler)->ListReports(1, search);
         QVERIFY(srv.waitForRequests(1));
         QTRY_VERIFY(done);
@@ -191,7 +196,7 @@ private slots:
         QCOMPARE(fields.size(), 2);
         QCOMPARE(fields[1].first, QByteArray("search"));
         QByteArray raw = fields[1].second;
-        if (family != "reports") QCOMPARE(QString::fromLatin1(raw), TRESTC::EncodeValue(search));
+        if (family == "feeders" || family == "feeder-lists") QCOMPARE(QString::fromLatin1(raw), TRESTC::EncodeValue(search));
         QCOMPARE(QUrl::fromPercentEncoding(raw.replace('+', ' ')), search);
     }
 
