@@ -30,6 +30,19 @@ bool multiLine(const QString& s, int maxLen) {
     return true;
 }
 
+// The whole units of a price as typed: "1.200" and "1 200 lei" are 1200, "12,50" is 12.
+qint64 priceNumber(QString t) {
+    t.remove(QLatin1Char(' '));
+    static const QRegularExpression cents(QStringLiteral(R"([.,]\d{1,2}$)"));
+    t.remove(cents);
+    QString digits;
+    for (QChar c : t) {
+        if (c.isDigit()) digits += c;
+        else if (c != '.' && c != ',' && !digits.isEmpty()) break;
+    }
+    return digits.left(15).toLongLong();
+}
+
 int keyNumber(const QString& v, const QString& prefix, int max) {
     if (!v.startsWith(prefix)) return 0;
     bool ok = false;
@@ -51,16 +64,16 @@ QString readPlugFields(Db& db, const Request& r, PlugInput& in) {
     if (!singleLine(name, 200)) return QStringLiteral("name: at most 200 characters, one line");
     const QString desc = r.field("description");
     if (!multiLine(desc, 20000)) return QStringLiteral("description: at most 20000 characters");
+    // The price is kept as typed ("1.200", "negociabil"); lists show its number.
     const QString price = r.field("price").trimmed();
-    static const QRegularExpression num(QStringLiteral(R"(^\d{1,12}([.,]\d{1,2})?$)"));
-    if (!price.isEmpty() && !num.match(price).hasMatch()) return QStringLiteral("price must be a number");
+    if (!singleLine(price, 20)) return QStringLiteral("price: at most 20 characters");
     const QString contact = r.field("contact").trimmed();
     if (!singleLine(contact, 200)) return QStringLiteral("contact: at most 200 characters");
     const QString cat = r.field("category").trimmed(), sub = r.field("subcategory").trimmed();
     if (!keyNumber(cat, QStringLiteral("CAT_"), 17)) return QStringLiteral("category must be CAT_1 to CAT_17");
     if (!keyNumber(sub, QStringLiteral("SUB_"), 50)) return QStringLiteral("subcategory must be SUB_ and a number");
     const QString www = r.field("www").trimmed(), wwwname = r.field("wwwname").trimmed();
-    if (!singleLine(www, 250) || !singleLine(wwwname, 250)) return QStringLiteral("web fields: at most 250 characters");
+    if (!singleLine(www, 500) || !singleLine(wwwname, 500)) return QStringLiteral("web fields: at most 500 characters");
     QString type = r.field("type").trimmed();
     if (type.isEmpty()) type = QStringLiteral("sell");
     if (type != QLatin1String("sell") && type != QLatin1String("buy") && type != QLatin1String("info"))
@@ -179,7 +192,7 @@ void Service::addPlugRoutes() {
         while (q.next())
             rows.append(QJsonObject{{"id", q.value(0).toLongLong()}, {"name", q.value(1).toString()},
                                     {"description", q.value(2).toString()},
-                                    {"price", qRound64(q.value(3).toString().replace(',', '.').toDouble())},
+                                    {"price", priceNumber(q.value(3).toString())},
                                     {"currency", q.value(4).toString()}, {"contact", q.value(5).toString()},
                                     {"category", q.value(6).toString()}, {"subcategory", q.value(7).toString()},
                                     {"city", q.value(8).toLongLong()}, {"www", q.value(9).toString()},

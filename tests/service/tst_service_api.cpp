@@ -89,7 +89,8 @@ private slots:
         row("non-UTF-8 search", "GET", "plugs?page=1&search=%C3%28", 1, "", 422);
         row("plug without name", "POST", "plug", 1, "category=CAT_1&subcategory=SUB_1", 422);
         row("plug category 18", "POST", "plug", 1, "name=x&category=CAT_18&subcategory=SUB_1", 422);
-        row("plug price text", "POST", "plug", 1, "name=x&price=12abc&category=CAT_1&subcategory=SUB_1", 422);
+        row("plug price too long", "POST", "plug", 1, "name=x&price=123456789012345678901&category=CAT_1&subcategory=SUB_1", 422);
+        row("plug price as typed", "POST", "plug", 1, "name=x&price=1.200+lei&category=CAT_1&subcategory=SUB_1", 201);
         row("plug locality of other city", "POST", "plug", 1, "name=x&category=CAT_1&subcategory=SUB_1&country=1&city=1&subcity=9", 422);
         row("plug currency", "POST", "plug", 1, "name=x&category=CAT_1&subcategory=SUB_1&currency=GBP", 422);
         row("plug minimal", "POST", "plug", 1, "name=x&category=CAT_1&subcategory=SUB_1", 201);

@@ -1,0 +1,140 @@
+// The real client in-process against the real service: sign in with the
+// demo account, save a plug with photos and optional fields through the
+// editor, then post every plug from the instant post page.
+#include "ServiceProcess.h"
+
+#include <QAbstractButton>
+#include <QDirIterator>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <memory>
+
+#include "app/Globals.h"
+#include "app/Unit1.h"
+#include "config/Config.h"
+#include "editor/EditDesc.h"
+#include "editor/EditorPage.h"
+#include "editor/VertScrollBox1.h"
+
+class TstServiceE2E : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    QString oldCwd = QDir::currentPath();
+    ServiceProcess svc;
+    std::unique_ptr<TForm1> form;
+
+    QString bar() {
+        auto* rect = form->Ctl<QWidget>(QStringLiteral("Rectangle6"));
+        auto* label = form->Ctl<QLabel>(QStringLiteral("Label40"));
+        return rect && label && !rect->isHidden() ? label->text() : QString();
+    }
+
+private slots:
+    void initTestCase() {
+        // A working folder of its own with res/ and tmp/, as beside the program.
+        const QString res = qEnvironmentVariable("ZT_BIN_DIR") + QStringLiteral("/res");
+        QDirIterator it(res, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            const QString dst = dir.filePath(QStringLiteral("res") + f.mid(res.size()));
+            QDir().mkpath(QFileInfo(dst).path());
+            QFile::copy(f, dst);
+            QFile::setPermissions(dst, QFile::ReadOwner | QFile::WriteOwner);
+        }
+        QDir::setCurrent(dir.path());
+        QDir().mkpath(QStringLiteral("tmp"));
+        SetConfigPath(dir.filePath(QStringLiteral("res/main_conf.ini")));
+        MainConfig.language = QStringLiteral("EN");
+        MainConfig.auto_login = 0;
+        MainConfig.check_update = 0;
+        MainConfig.apitoken.clear();
+
+        QVERIFY(svc.start({"--speed-factor", "0.002"}));
+        ApiBaseUrl = QString::fromLatin1(svc.root()) + QStringLiteral("/api/");
+        SiteBaseUrl = QString::fromLatin1(svc.root()) + QStringLiteral("/site/");
+        form = std::make_unique<TForm1>();
+        form->ConfirmationHook = [](const QString&) { return true; };
+        form->MessageBoxHook = [](const QString&) {};
+    }
+    void cleanupTestCase() {
+        form.reset();
+        SetConfigPath(QString());
+        QDir::setCurrent(oldCwd);
+    }
+
+    void signIn() {
+        form->Ctl<QLineEdit>(QStringLiteral("Edit9"))->setText(QStringLiteral("demo"));
+        form->Ctl<QLineEdit>(QStringLiteral("Edit10"))->setText(QStringLiteral("demo1234"));
+        form->Ctl<QAbstractButton>(QStringLiteral("Button1"))->click();
+        QTRY_VERIFY_WITH_TIMEOUT(form->LoggedIn, 15000);
+        QCOMPARE(form->CurrentUser.user, QStringLiteral("demo"));
+        QCOMPARE(form->CurrentUser.dfcountry, QStringLiteral("1"));
+    }
+
+    void savePlugWithPhotosAndOptionals() {
+        TEditorPage* ed = form->Editor;
+        form->ShowPage(QStringLiteral("addp"));
+        ed->RadioButton1->setChecked(true);
+        ed->CEdit5->setText(QStringLiteral("Bicicletă de oraș 28 inch"));
+        ed->Memo2->setPlainText(QStringLiteral("Bicicletă întreținută, frâne noi.\nRidicare din Florești."));
+        ed->CEdit6->setText(QStringLiteral("750"));
+        ed->CEdit8->setText(QStringLiteral("0744 123 456"));
+        ed->ComboBox2->setCurrentIndex(2);  // category 3: a form with an edit and choices
+        QTRY_VERIFY_WITH_TIMEOUT(ed->VertScrollBox1->RowCount > 0, 15000);
+        ed->VertScrollBox1->PopulateDataPerl(QStringLiteral("'state'=>'used','brand'=>'Pegas',"));
+
+        ed->Edit1->setText(QStringLiteral("Flor"));
+        ed->Edit1KeyUp(Qt::Key_R);
+        QTRY_VERIFY_WITH_TIMEOUT(ed->ListBox1->count() > 0, 15000);
+        ed->ListBox1Click(0);
+        QCOMPARE(ed->Edit1->property("TagString").toString(), QStringLiteral("1,1,2"));
+
+        for (int i = 0; i < 2; ++i) {
+            QImage img(640, 480, QImage::Format_RGB32);
+            img.fill(i ? Qt::darkCyan : Qt::darkYellow);
+            const QString path = dir.filePath(QStringLiteral("photo%1.jpg").arg(i));
+            QVERIFY(img.save(path, "JPG"));
+            QVERIFY(ed->AddImageFromFile(path));
+        }
+        ed->Button4Click();
+        QVERIFY2(ed->SaveRunning(), qPrintable(bar()));
+        QTRY_VERIFY_WITH_TIMEOUT(!ed->SaveRunning(), 60000);
+        QCOMPARE(bar(), form->MessageText(QStringLiteral("adadd")));
+
+        // What the service now holds.
+        const QByteArray t = svc.login("demo", "demo1234");
+        const QJsonArray rows = svc.api("GET", "plugs?page=1&search=" + QUrl::toPercentEncoding("Bicicletă de oraș"), t)
+                                    .json()["data"].toArray();
+        QCOMPARE(rows.size(), 1);
+        const QByteArray id = QByteArray::number(rows[0].toObject()["id"].toInteger());
+        const QJsonObject doc = svc.api("GET", "plug/" + id, t).json();
+        QCOMPARE(doc["img_count"].toInt(), 2);
+        QVERIFY(doc["optionals"].toString().contains(QStringLiteral("'brand'=>'Pegas',")));
+        QCOMPARE(doc["subcity"].toObject()["name"].toString(), QStringLiteral("Florești"));
+        QCOMPARE(doc["category"].toString(), QStringLiteral("CAT_3"));
+        const QImage pic = QImage::fromData(svc.call("GET", "/site/art_images-" + id + "_2.jpg").body);
+        QVERIFY(!pic.isNull());
+    }
+
+    void postEverything() {
+        form->ShowPage(QStringLiteral("instantpost"));
+        form->Ctl<QAbstractButton>(QStringLiteral("SpeedButton12"))->click();  // all plugs to all sites
+        auto* send = form->Ctl<QAbstractButton>(QStringLiteral("Button8"));
+        QVERIFY(send && send->isEnabled());
+        send->click();
+        const QString done = form->MessageText(QStringLiteral("SubmitPlugExecuted"));
+        QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty() && bar().contains(done), 15000);
+        const QByteArray t = svc.login("demo", "demo1234");
+        const int plugs = svc.api("GET", "plugs?page=1", t).json()["total"].toInt();
+        const int feeders = svc.api("GET", "feeders?page=1", t).json()["total"].toInt();
+        QVERIFY(bar().startsWith(QString::number(plugs)));
+        QVERIFY(bar().endsWith(QString::number(plugs * feeders)));
+    }
+};
+
+QTEST_MAIN(TstServiceE2E)
+#include "tst_service_e2e.moc"
