@@ -192,6 +192,11 @@ void TEditorPage::ApplyTexts() {
     if (Image45->text().isEmpty() || Image45->pixmap().isNull())
         Image45->setText(orKey(t("addimages"), QStringLiteral("+")));
     if (auto* l = Form->Ctl<QLabel>(QStringLiteral("LabelAdditionals"))) l->setText(t("addoptionals"));
+    SpeedButton24->setToolTip(t("addoptionals"));
+    // The hints are set here, after the component texts, so no other control's
+    // text of the same designer name can end up in them.
+    Label55->setText(t("addphintcat"));
+    Label124->setText(t("addphintpost"));
     if (auto* b = Form->Ctl<QPushButton>(QStringLiteral("ButtonAdditionalsOk"))) b->setText(orKey(t("addoptok"), QStringLiteral("OK")));
     SetButton4Caption();
 }

@@ -205,9 +205,16 @@ void TEditorPage::OnImageUploaded(TWorkerThread* t) {
     if (s != 201 && s != 422) ++UploadFailures;
     Models::Plug& p = Form->CurrentPlug;
     p.images_sent += 1;
+    // The catalogue text carries two "%d" places: photos sent, photos in all.
     QString text = Form->MessageText(QStringLiteral("loading7c"));
-    text = text.contains(QLatin1String("%1")) ? text.arg(p.images_sent).arg(p.img_count)
-                                              : text + QStringLiteral(" %1/%2").arg(p.images_sent).arg(p.img_count);
+    for (int v : {p.images_sent, p.img_count}) {
+        const int at = int(text.indexOf(QLatin1String("%d")));
+        if (at < 0) {
+            text += QLatin1Char(' ') + QString::number(v);
+            continue;
+        }
+        text.replace(at, 2, QString::number(v));
+    }
     Form->ShowBusy(text);
 }
 

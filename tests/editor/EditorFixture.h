@@ -56,7 +56,12 @@ struct EditorFixture {
     }
 
     TEditorPage* Ed() const { return Form->Editor; }
-    QString Text(const QString& key) const { return Form->MessageText(key); }
+    // An interface text; a missing one would make message comparisons pointless.
+    QString Text(const QString& key) const {
+        const QString t = Form->MessageText(key);
+        if (t.isEmpty()) qWarning("no interface text for %s", qPrintable(key));
+        return t.isEmpty() ? QStringLiteral("<missing %1>").arg(key) : t;
+    }
     QString Bar() const {
         auto* l = Form->Ctl<QLabel>("Label40");
         return l ? l->text() : QString();
