@@ -131,7 +131,7 @@ void TAccountPages::SetLoggedInControls(bool in) {
     MenuHasOpener = in;
     Panel20->setVisible(in);
     Image74->setVisible(in);
-    Panel4->setVisible(in);
+    if (Panel4) Panel4->setVisible(in);
     if (!in) MultiView1->hide();
 }
 

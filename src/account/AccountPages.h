@@ -136,7 +136,7 @@ private:
     TLabel* Label138 = nullptr;
     // Side menu
     TPanel* MultiView1 = nullptr;
-    TPanel* Panel4 = nullptr;
+    QWidget* Panel4 = nullptr;             // the window's main menu panel (may be absent)
     TPanel* Panel20 = nullptr;
     TImage* Image74 = nullptr;
     TLabel* Label3 = nullptr;

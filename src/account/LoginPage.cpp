@@ -1,6 +1,5 @@
 // The login page (tab 0) and signing in with a password.
 #include <QLabel>
-#include <QVBoxLayout>
 
 #include "account/AccountPages.h"
 #include "account/AccountUi.h"
@@ -9,31 +8,29 @@
 #include "app/Unit1.h"
 
 void TAccountPages::BuildLoginPage() {
+    // Placed by hand: the shell's intro moves the logo up to y = 220 and then
+    // reveals the fields under it.
     QWidget* page = Form->Page(0);
-    QVBoxLayout* col = AccountUi::CentredColumn(page, 320, QStringLiteral("LoginLayout"));
-    // The shell animates the logo and reveals the fields when the intro ends.
+    const int w = 320, x = (1019 - w) / 2;
     Image19 = Make<TImage>(page, QStringLiteral("Image19"));
     Image19->setText(QStringLiteral("ZANTIRO"));
     Image19->setAlignment(Qt::AlignCenter);
-    Image19->setStyleSheet(QStringLiteral("font-size: 40px; font-weight: bold; color: #1f6fb2; letter-spacing: 4px;"));
-    Image19->setMinimumHeight(80);
+    Image19->setStyleSheet(QStringLiteral("font-size: 44px; font-weight: bold; color: #1f6fb2; letter-spacing: 6px;"));
+    Image19->setGeometry(x, 300, w, 80);
     Edit9 = Make<TEdit>(page, QStringLiteral("Edit9"));
+    Edit9->setGeometry(x, 320, w, 34);
     Edit10 = Make<TEdit>(page, QStringLiteral("Edit10"));
     Edit10->setEchoMode(QLineEdit::Password);
+    Edit10->setGeometry(x, 364, w, 34);
     Button1 = Make<TButton>(page, QStringLiteral("Button1"));
     Button1->setText(QStringLiteral("Login"));
-    Button1->setMinimumHeight(34);
+    Button1->setGeometry(x, 414, w, 38);
     Label144 = Make<TLabel>(page, QStringLiteral("Label144"));
     Label144->setText(QStringLiteral("Create a new account"));
     Label144->setAlignment(Qt::AlignCenter);
     Label144->setStyleSheet(QStringLiteral("color: #1f6fb2; text-decoration: underline;"));
-    for (QWidget* w : {static_cast<QWidget*>(Edit9), static_cast<QWidget*>(Edit10)}) w->setMinimumHeight(30);
-    col->addWidget(Image19);
-    col->addSpacing(20);
-    col->addWidget(Edit9);
-    col->addWidget(Edit10);
-    col->addWidget(Button1);
-    col->addWidget(Label144);
+    Label144->setGeometry(x, 462, w, 26);
+    Image19->raise();
     QWidget::setTabOrder(Edit9, Edit10);
     QWidget::setTabOrder(Edit10, Button1);
 

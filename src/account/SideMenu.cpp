@@ -68,14 +68,14 @@ void TAccountPages::BuildSideMenu() {
     head->addLayout(credits);
     lay->addLayout(head);
 
-    Panel4 = Make<TPanel>(MultiView1, QStringLiteral("Panel4"));
-    auto* entries = new QVBoxLayout(Panel4);
+    auto* menuBox = Make<TLayout>(MultiView1, QStringLiteral("LayoutMenu"));
+    auto* entries = new QVBoxLayout(menuBox);
     entries->setContentsMargins(0, 0, 0, 0);
     entries->setSpacing(0);
     static const char* const captions[] = {"New plug", "My plugs", "Add a site account", "My site accounts",
                                            "Instant post", "Posting jobs", "Control panel", "Reports", "Logs"};
     for (int i = 1; i <= 9; ++i) {
-        auto* item = Make<TListBoxItem>(Panel4, QStringLiteral("MMenu%1").arg(i));
+        auto* item = Make<TListBoxItem>(menuBox, QStringLiteral("MMenu%1").arg(i));
         item->setText(QLatin1String(captions[i - 1]));
         item->setMinimumHeight(34);
         entries->addWidget(item);
@@ -83,7 +83,10 @@ void TAccountPages::BuildSideMenu() {
         // the part that owns its page) runs after this one.
         connect(item, &QPushButton::clicked, this, &TAccountPages::CloseSideMenu);
     }
-    lay->addWidget(Panel4);
+    lay->addWidget(menuBox);
+    // The main menu panel is the window's (the site catalogue fills it); it
+    // shows only while a user is signed in.
+    Panel4 = Form->Ctl<QWidget>(QStringLiteral("Panel4"));
     lay->addStretch(1);
 
     auto* bottom = new QHBoxLayout;
