@@ -103,9 +103,14 @@ void TEditDesc::resizeEvent(QResizeEvent* e) {
     PlaceLabels();
 }
 
+void TEditDesc::SetTitleShown(bool shown) {
+    ShowTitle = shown;
+    TitleLabel->setVisible(shown && isVisible());
+}
+
 void TEditDesc::showEvent(QShowEvent* e) {
     QLineEdit::showEvent(e);
-    TitleLabel->show();
+    TitleLabel->setVisible(ShowTitle);
     DescLabel->show();
     PlaceLabels();
 }
@@ -121,7 +126,10 @@ void TEditDesc::changeEvent(QEvent* e) {
     if (e->type() == QEvent::ParentChange) {
         TitleLabel->setParent(parentWidget());
         DescLabel->setParent(parentWidget());
-        if (isVisible()) { TitleLabel->show(); DescLabel->show(); }
+        if (isVisible()) {
+            TitleLabel->setVisible(ShowTitle);
+            DescLabel->show();
+        }
         PlaceLabels();
     }
 }

@@ -32,6 +32,10 @@ public:
     // Opacity of the description line (0 hidden .. 1 shown).
     double DescOpacity() const;
 
+    // Some fields have no room on their left: their title goes inside as a placeholder.
+    void SetTitleShown(bool shown);
+    bool TitleShown() const { return ShowTitle; }
+
     void EditEnter();
     void EditExit();
 
@@ -46,5 +50,6 @@ protected:
 
 private:
     QGraphicsOpacityEffect* DescEffect = nullptr;
+    bool ShowTitle = true;
     void PlaceLabels();
 };

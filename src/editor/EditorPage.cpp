@@ -69,51 +69,53 @@ void TEditorPage::BuildPage() {
 
     CEdit5 = Place(new TEditDesc(page, QStringLiteral("CEdit5")), kFieldX, 42, kFieldW, 30);
     LabelMemo2 = Place(Make<TLabel>(page, QStringLiteral("LabelMemo2")), 10, 96, 180, 27);
-    Memo2 = Place(Make<TMemo>(page, QStringLiteral("Memo2")), kFieldX, 96, kFieldW, 150);
+    Memo2 = Place(Make<TMemo>(page, QStringLiteral("Memo2")), kFieldX, 96, kFieldW, 120);
 
-    CEdit6 = Place(new TEditDesc(page, QStringLiteral("CEdit6")), kFieldX, 262, 130, 30);
+    CEdit6 = Place(new TEditDesc(page, QStringLiteral("CEdit6")), kFieldX, 232, 130, 30);
     CEdit6->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    ComboBox1 = Place(Make<TComboBox>(page, QStringLiteral("ComboBox1")), kFieldX + 140, 262, 80, 30);
+    ComboBox1 = Place(Make<TComboBox>(page, QStringLiteral("ComboBox1")), kFieldX + 140, 232, 80, 30);
     ComboBox1->addItems({QStringLiteral("RON"), QStringLiteral("EUR"), QStringLiteral("USD")});
     ComboBox1->setCurrentIndex(0);
-    ComboBox14 = Place(Make<TComboBox>(page, QStringLiteral("ComboBox14")), kFieldX + 230, 262, 240, 30);
+    ComboBox14 = Place(Make<TComboBox>(page, QStringLiteral("ComboBox14")), kFieldX + 230, 232, 240, 30);
     for (int i = 0; i < 3; ++i) ComboBox14->addItem(QString());
     ComboBox14->setCurrentIndex(0);
 
-    ComboBox2 = Place(Make<TComboBox>(page, QStringLiteral("ComboBox2")), kFieldX, 318, 230, 30);
-    ComboBox3 = Place(Make<TComboBox>(page, QStringLiteral("ComboBox3")), kFieldX + 240, 318, 230, 30);
+    LabelCategory = Place(Make<TLabel>(page, QStringLiteral("LabelCategory")), 10, 289, 180, 27);
+    ComboBox2 = Place(Make<TComboBox>(page, QStringLiteral("ComboBox2")), kFieldX, 288, 230, 30);
+    ComboBox3 = Place(Make<TComboBox>(page, QStringLiteral("ComboBox3")), kFieldX + 240, 288, 230, 30);
     ComboBox3->hide();
-    SpeedButton24 = Place(Make<TSpeedButton>(page, QStringLiteral("SpeedButton24")), kFieldX + 480, 318, 30, 30);
+    SpeedButton24 = Place(Make<TSpeedButton>(page, QStringLiteral("SpeedButton24")), kFieldX + 480, 288, 30, 30);
     SpeedButton24->setText(QStringLiteral("+"));
     SpeedButton24->hide();
-    Label55 = Place(Make<TLabel>(page, QStringLiteral("Label55")), kFieldX, 350, kFieldW, 18);
+    Label55 = Place(Make<TLabel>(page, QStringLiteral("Label55")), kFieldX, 320, kFieldW, 18);
     Label55->setStyleSheet(QStringLiteral("color: #6b6b6b; font-size: 11px;"));
     Label55->setGraphicsEffect(new QGraphicsOpacityEffect(Label55));
     static_cast<QGraphicsOpacityEffect*>(Label55->graphicsEffect())->setOpacity(0);
 
-    Edit1 = Place(new TEditDesc(page, QStringLiteral("Edit1")), kFieldX, 374, 250, 30);
+    Edit1 = Place(new TEditDesc(page, QStringLiteral("Edit1")), kFieldX, 344, 300, 30);
     Edit1->setProperty("TagString", QString());
-    AniIndicator2 = Place(new TBusySpinner(page), kFieldX + 256, 374, 30, 30);
+    AniIndicator2 = Place(new TBusySpinner(page), kFieldX + 306, 344, 30, 30);
     AniIndicator2->setObjectName(QStringLiteral("AniIndicator2"));
     static_cast<TBusySpinner*>(AniIndicator2)->Stop();
-    CEdit7 = Place(new TEditDesc(page, QStringLiteral("CEdit7")), kFieldX + 350, 374, 120, 30);
+    CEdit7 = Place(new TEditDesc(page, QStringLiteral("CEdit7")), kFieldX, 400, 130, 30);
 
-    CEdit8 = Place(new TEditDesc(page, QStringLiteral("CEdit8")), kFieldX, 430, kFieldW, 30);
-    CEdit9 = Place(new TEditDesc(page, QStringLiteral("CEdit9")), kFieldX, 486, kFieldW, 30);
-    CEdit10 = Place(new TEditDesc(page, QStringLiteral("CEdit10")), kFieldX, 542, kFieldW, 30);
+    CEdit8 = Place(new TEditDesc(page, QStringLiteral("CEdit8")), kFieldX, 456, kFieldW, 30);
+    CEdit9 = Place(new TEditDesc(page, QStringLiteral("CEdit9")), kFieldX, 512, kFieldW, 30);
+    CEdit10 = Place(new TEditDesc(page, QStringLiteral("CEdit10")), kFieldX, 568, kFieldW, 30);
 
-    CheckBox10 = Place(Make<TCheckBox>(page, QStringLiteral("CheckBox10")), kFieldX, 600, 200, 26);
+    CheckBox10 = Place(Make<TCheckBox>(page, QStringLiteral("CheckBox10")), kFieldX, 626, 290, 26);
     CheckBox10->setChecked(true);
-    CEdit24 = Place(new TEditDesc(page, QStringLiteral("CEdit24")), kFieldX + 400, 598, 200, 30);
-    Label124 = Place(Make<TLabel>(page, QStringLiteral("Label124")), kFieldX, 626, 400, 18);
+    CEdit24 = Place(new TEditDesc(page, QStringLiteral("CEdit24")), kFieldX + 300, 624, 170, 30);
+    CEdit24->SetTitleShown(false);  // its title is shown inside it: no room on its left
+    Label124 = Place(Make<TLabel>(page, QStringLiteral("Label124")), kFieldX, 654, kFieldW, 18);
     Label124->setStyleSheet(QStringLiteral("color: #6b6b6b; font-size: 11px;"));
     Label124->setGraphicsEffect(new QGraphicsOpacityEffect(Label124));
     static_cast<QGraphicsOpacityEffect*>(Label124->graphicsEffect())->setOpacity(0);
-    Button4 = Place(Make<TButton>(page, QStringLiteral("Button4")), 740, 596, 250, 40);
+    Button4 = Place(Make<TButton>(page, QStringLiteral("Button4")), 715, 620, 275, 40);
     Button4->setDefault(false);
 
     // The suggestion list floats over the fields under the location edit.
-    ListBox1 = Place(Make<TListBox>(page, QStringLiteral("ListBox1")), kFieldX, 406, 200, 150);
+    ListBox1 = Place(Make<TListBox>(page, QStringLiteral("ListBox1")), kFieldX, 376, 200, 150);
     ListBox1->hide();
 
     // Photo strip on the right, with its add button above it.
@@ -123,7 +125,7 @@ void TEditorPage::BuildPage() {
     Image45->setStyleSheet(QStringLiteral("border: 1px dashed #2d7fd3; color: #2d7fd3; border-radius: 4px;"));
     Image45->installEventFilter(this);
     VertScrollBox21 = new TVertScrollBox2(page, QStringLiteral("VertScrollBox21"));
-    VertScrollBox21->setGeometry(715, 48, Strip::StripWidth, 535);
+    VertScrollBox21->setGeometry(715, 48, Strip::StripWidth, 560);
 
     // The drop zone: a layer over the whole window that never takes the mouse.
     DropTarget1 = Make<TLayout>(Form, QStringLiteral("DropTarget1"));
@@ -198,6 +200,7 @@ void TEditorPage::ApplyTexts() {
     Label55->setText(t("addphintcat"));
     Label124->setText(t("addphintpost"));
     if (auto* b = Form->Ctl<QPushButton>(QStringLiteral("ButtonAdditionalsOk"))) b->setText(orKey(t("addoptok"), QStringLiteral("OK")));
+    CEdit24->setPlaceholderText(CEdit24->Title());
     SetButton4Caption();
 }
 

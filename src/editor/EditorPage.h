@@ -98,6 +98,7 @@ public:
     TLabel* Label124 = nullptr;    // post-after-save hint
     TLayout* DropTarget1 = nullptr;
     TLabel* LabelMemo2 = nullptr;  // title of the description
+    TLabel* LabelCategory = nullptr;
 
     // --- handlers ---
     void Button4Click();
