@@ -167,30 +167,30 @@ QByteArray optionalsForm(const QString& key) {
     const auto state = select("state", {{"new", "Nou"}, {"used", "Folosit"}, {"broken", "Defect"}});
     QJsonArray form;
     switch (cat) {
-    case 1:
-        form = {select("fuel", {{"petrol", "Benzină"}, {"diesel", "Motorină"}, {"lpg", "GPL"},
-                                {"hybrid", "Hibrid"}, {"electric", "Electric"}}),
-                edit("year"), edit("km"), select("gearbox", {{"manual", "Manuală"}, {"automatic", "Automată"}})};
-        break;
-    case 2:
+    case 1:  // real estate
         form = {edit("rooms"), edit("surface"), edit("floor"),
                 select("partitioning", {{"detached", "Decomandat"}, {"semidetached", "Semidecomandat"},
                                         {"open", "Nedecomandat"}}),
                 select("state", {{"new", "Construcție nouă"}, {"used", "Construcție veche"}})};
         break;
-    case 3: form = {state, edit("brand"), select("warranty", {{"yes", "Da"}, {"no", "Nu"}})}; break;
-    case 4:
+    case 2:  // vehicles
+        form = {select("fuel", {{"petrol", "Benzină"}, {"diesel", "Motorină"}, {"lpg", "GPL"},
+                                {"hybrid", "Hibrid"}, {"electric", "Electric"}}),
+                edit("year"), edit("km"), select("gearbox", {{"manual", "Manuală"}, {"automatic", "Automată"}})};
+        break;
+    case 3:  // jobs
         form = {select("jobtype", {{"fulltime", "Normă întreagă"}, {"parttime", "Part-time"}, {"project", "Proiect"}}),
                 edit("salary")};
         break;
-    case 5:
+    case 5: form = {state, edit("brand"), select("warranty", {{"yes", "Da"}, {"no", "Nu"}})}; break;  // electronics
+    case 6:  // fashion
         form = {edit("size"), state, select("gender", {{"women", "Femei"}, {"men", "Bărbați"}, {"kids", "Copii"}})};
         break;
-    case 6: form = {state}; break;
-    case 7: form = {state, edit("brand")}; break;
-    case 8: form = {edit("breed"), edit("age")}; break;
-    case 10: form = {state}; break;
-    case 11: form = {edit("author"), state}; break;
+    case 7: form = {state}; break;                    // home and garden
+    case 8: form = {state, edit("brand")}; break;     // sports and leisure
+    case 9: form = {edit("breed"), edit("age")}; break;  // animals
+    case 10: form = {state}; break;                   // kids
+    case 11: form = {edit("author"), state}; break;   // books, music and films
     default: break;  // categories without optional fields
     }
     return QJsonDocument(QJsonObject{{"form", form}}).toJson(QJsonDocument::Compact);
@@ -236,15 +236,15 @@ void seedDemo(Service& s) {
                       const char* type; int subcity; const char* optionals; int photos; };
     const QList<DemoPlug> plugs = {
         {"Apartament 2 camere Florești", "Apartament decomandat, renovat, aproape de centru. Loc de parcare inclus.",
-         "65000", "CAT_2", "SUB_2", "sell", 2, "'rooms'=>'2','surface'=>'54','partitioning'=>'detached',", 3},
-        {"Dacia Logan 2015, 1.5 dCi", "Mașină întreținută, revizii la zi, un singur proprietar.", "4200", "CAT_1",
-         "SUB_1", "sell", 1, "'fuel'=>'diesel','year'=>'2015','km'=>'148000','gearbox'=>'manual',", 2},
-        {"Laptop ThinkPad T480", "i5, 16 GB RAM, SSD 512 GB, baterie nouă. Factură și garanție.", "1900", "CAT_3",
-         "SUB_1", "sell", 7, "'state'=>'used','brand'=>'Lenovo','warranty'=>'yes',", 2},
-        {"Cumpăr bicicletă copii 20\"", "Caut bicicletă pentru copii 7-9 ani, stare bună.", "300", "CAT_7", "SUB_1",
+         "65000", "CAT_1", "SUB_1", "sell", 2, "'rooms'=>'2','surface'=>'54','partitioning'=>'detached',", 3},
+        {"Dacia Logan 2015, 1.5 dCi", "Mașină întreținută, revizii la zi, un singur proprietar.", "4200", "CAT_2",
+         "SUB_2", "sell", 1, "'fuel'=>'diesel','year'=>'2015','km'=>'148000','gearbox'=>'manual',", 2},
+        {"Laptop ThinkPad T480", "i5, 16 GB RAM, SSD 512 GB, baterie nouă. Factură și garanție.", "1900", "CAT_5",
+         "SUB_2", "sell", 7, "'state'=>'used','brand'=>'Lenovo','warranty'=>'yes',", 2},
+        {"Cumpăr bicicletă copii 20\"", "Caut bicicletă pentru copii 7-9 ani, stare bună.", "300", "CAT_8", "SUB_1",
          "buy", 15, "'state'=>'used',", 1},
         {"Meditații matematică", "Profesor cu experiență oferă meditații pentru Evaluarea Națională și BAC.", "80",
-         "CAT_9", "SUB_2", "info", 19, "", 0},
+         "CAT_4", "SUB_1", "info", 19, "", 0},
     };
     int hue = 10;
     for (const DemoPlug& d : plugs) {
@@ -258,7 +258,7 @@ void seedDemo(Service& s) {
                            "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
             {uid, QString::fromUtf8(d.name), QString::fromUtf8(d.desc), d.price, "0722 000 111", d.cat, d.sub,
              "https://demo.example.com", "Demo", d.type, q.value(2), q.value(1), q.value(0),
-             QString::fromLatin1(d.cat) == QLatin1String("CAT_2") ? "EUR" : "RON", "400000", "0",
+             QString::fromLatin1(d.cat) == QLatin1String("CAT_1") ? "EUR" : "RON", "400000", "0",
              QString::fromUtf8(d.optionals), nowText(), nowText()});
         for (int n = 1; n <= d.photos; ++n) {
             s.storeImage(pid, n, demoPhoto(QStringLiteral("%1\n%2/%3").arg(QString::fromUtf8(d.name)).arg(n).arg(d.photos),

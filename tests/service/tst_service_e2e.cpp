@@ -83,7 +83,7 @@ private slots:
         ed->Memo2->setPlainText(QStringLiteral("Bicicletă întreținută, frâne noi.\nRidicare din Florești."));
         ed->CEdit6->setText(QStringLiteral("750"));
         ed->CEdit8->setText(QStringLiteral("0744 123 456"));
-        ed->ComboBox2->setCurrentIndex(2);  // category 3: a form with an edit and choices
+        ed->ComboBox2->setCurrentIndex(7);  // category 8: a form with a choice and an edit
         QTRY_VERIFY_WITH_TIMEOUT(ed->VertScrollBox1->RowCount > 0, 15000);
         ed->VertScrollBox1->PopulateDataPerl(QStringLiteral("'state'=>'used','brand'=>'Pegas',"));
 
@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(doc["img_count"].toInt(), 2);
         QVERIFY(doc["optionals"].toString().contains(QStringLiteral("'brand'=>'Pegas',")));
         QCOMPARE(doc["subcity"].toObject()["name"].toString(), QStringLiteral("Florești"));
-        QCOMPARE(doc["category"].toString(), QStringLiteral("CAT_3"));
+        QCOMPARE(doc["category"].toString(), QStringLiteral("CAT_8"));
         const QImage pic = QImage::fromData(svc.call("GET", "/site/art_images-" + id + "_2.jpg").body);
         QVERIFY(!pic.isNull());
     }
