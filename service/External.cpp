@@ -219,6 +219,20 @@ PlacesPage nearby(double lat, double lng, const QStringList& types, int offset) 
 }  // namespace
 
 void Service::addExternalRoutes() {
+    // The web site's other pages (payments, FAQ, download) have no offline
+    // counterpart; the browser gets a page that says so instead of an error.
+    http.route("GET", QStringLiteral("/site(?:/.*)?"), Auth::None, [](Request& r) {
+        const QString page = r.path.mid(5).toHtmlEscaped();
+        const QString html = QStringLiteral(
+            "<!doctype html><html><head><meta charset=\"utf-8\"><title>ZANTIRO</title></head>"
+            "<body style=\"font-family:sans-serif;max-width:40em;margin:3em auto\"><h1>ZANTIRO</h1>"
+            "<p>This is the local ZANTIRO service. The page <code>%1</code> of the online site "
+            "(payments, help, downloads) is not available offline.</p>"
+            "<p>Serviciul local ZANTIRO: această pagină a site-ului nu este disponibilă offline.</p></body></html>")
+                                 .arg(page.isEmpty() ? QStringLiteral("/") : page);
+        return Reply::bytes(html.toUtf8(), "text/html; charset=utf-8");
+    });
+
     http.route("GET", QStringLiteral("/ext/maps/(?:.*/)?staticmap"), Auth::None, [](Request& r) {
         const QString center = r.field("center").trimmed();
         if (center.isEmpty()) return Reply::error(400, QStringLiteral("center is required"));

@@ -150,7 +150,7 @@ QJsonArray checkText(Speller* sp, const QString& text, bool withSuggestions) {
         const QString w = m.captured();
         if (Hunspell_spell(sp->h, w.toUtf8().constData())) continue;
         QJsonObject o{{"word", w}, {"offset", int(m.capturedStart())}, {"length", int(w.size())}};
-        if (withSuggestions && !seen.contains(w) && seen.size() < 40) {
+        if (withSuggestions && !seen.contains(w) && seen.size() < 25) {
             char** list = nullptr;
             const int n = Hunspell_suggest(sp->h, &list, w.toUtf8().constData());
             QJsonArray sugg;

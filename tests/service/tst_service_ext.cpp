@@ -32,6 +32,11 @@ private slots:
         r = svc.call("GET", "/ext/maps/staticmap?center=X&zoom=3&size=100x50&scale=1&maptype=roadmap&markers=");
         QCOMPARE(QImage::fromData(r.body, "PNG").size(), QSize(100, 50));
         QCOMPARE(svc.call("GET", "/ext/maps/staticmap?center=&zoom=14").status, 400);
+        // Other pages of the web site answer with a page that says they are offline.
+        r = svc.call("GET", "/site/faq/index.php?action=artikel&cat=3&id=3");
+        QCOMPARE(r.status, 200);
+        QVERIFY(r.type.startsWith("text/html") && r.body.contains("/faq/index.php"));
+        QCOMPARE(svc.call("GET", "/site/art_images-999_1.jpg").status, 404);
         r = svc.call("GET", "/ext/icons/bus.png");
         QCOMPARE(r.status, 200);
         QVERIFY(!QImage::fromData(r.body, "PNG").isNull());
