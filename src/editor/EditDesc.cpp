@@ -43,8 +43,8 @@ TEditDesc::TEditDesc(QWidget* parent, const QString& name) : QLineEdit(parent) {
 TEditDesc::~TEditDesc() {
     // The labels belong to the parent; take them along when the edit goes.
     FadeAnimation->stop();
-    delete TitleLabel;
-    delete DescLabel;
+    delete TitleLabel.data();
+    delete DescLabel.data();
 }
 
 QString TEditDesc::Title() const { return TitleLabel->text(); }

@@ -3,10 +3,11 @@
 // under it that fades in while the edit has the focus. The fixed fields of the
 // pages (CEditN) are built with it; the interface texts set its two labels
 // through the properties "Title" and "Desc".
+#include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QString>
 
-class QLabel;
 class QPropertyAnimation;
 class QGraphicsOpacityEffect;
 
@@ -19,8 +20,8 @@ public:
     ~TEditDesc() override;
 
     QString Text;                         // kept for layout compatibility; unused
-    QLabel* TitleLabel = nullptr;         // objectName "TitleLabel", left of the edit
-    QLabel* DescLabel = nullptr;          // objectName "DescLabel", under the edit
+    QPointer<QLabel> TitleLabel;          // objectName "TitleLabel", left of the edit
+    QPointer<QLabel> DescLabel;           // objectName "DescLabel", under the edit
     QPropertyAnimation* FadeAnimation = nullptr;
     int TitleWidth = -170;
 

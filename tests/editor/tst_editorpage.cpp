@@ -188,7 +188,10 @@ void TstEditorPage::subcategoryChangeRequestsTheForm() {
     QCOMPARE(ed->VertScrollBox1->RowCount, 0);
     // the form panel opens as dialog Tag 3
     ed->SpeedButton24Click();
-    QVERIFY(ed->PanelAdditionals->isVisible() || !ed->PanelAdditionals->isHidden());
+    QVERIFY(!ed->PanelAdditionals->isHidden());
+    QCOMPARE(F->Form->DialogTag(), 3);
+    F->Form->Panel6Click();  // closing dialog 3 hides the form panel
+    QVERIFY(ed->PanelAdditionals->isHidden());
 }
 
 void TstEditorPage::locationSearchSupersededAndPicked() {
