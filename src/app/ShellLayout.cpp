@@ -254,7 +254,7 @@ void TForm1::BuildOptionsPanel() {
     auto* panel = Make<TPanel>(this, "Panel_Options");
     panel->setAttribute(Qt::WA_StyledBackground);
     panel->setProperty("Tag", 5);
-    panel->setGeometry((DesignWidth - 440) / 2, 150, 440, 400);
+    panel->setGeometry((DesignWidth - 440) / 2, 160, 440, 372);
     auto* title = Make<TLabel>(panel, "LabelOptionsTitle");
     title->setGeometry(24, 16, 392, 30);
     int y = 58;

@@ -83,8 +83,10 @@ void TForm1::FormCreate() {
     if (!MainConfig.apitoken.isEmpty()) CurrentUser.api_token = MainConfig.apitoken;
     ApplyConfigToOptions();
     Editor->InitCategorySelector();
-    FadeHint(false);
-    HintFade->setCurrentTime(HintFade->duration());
+    HintFade->stop();
+    HintFade->setStartValue(0.0);
+    HintFade->setEndValue(0.0);
+    Ctl(QStringLiteral("Label152"))->setStyleSheet(QStringLiteral("color: rgba(58, 74, 99, 0);"));
     Account->ShowLoginPage();
     // The login page may show its fields; they belong to the intro until it ends.
     if (!IntroDone)
@@ -392,6 +394,7 @@ void TForm1::CheckBox1Change() {
 
 void TForm1::TrackBar3Change() {
     const int v = Ctl<QSlider>(QStringLiteral("TrackBar3"))->value();
+    TrackBar3Tracking(v);
     if (!Ctl<QCheckBox>(QStringLiteral("CheckBox1"))->isChecked()) {
         MakeAutoScalling(v * 0.1);
         MainConfig.scalling = v;
@@ -412,4 +415,8 @@ void TForm1::ComboBox12Change() {
     ApplyTranslations();
 }
 
-void TForm1::ApplyTranslations() { ::ApplyTranslations(this); }
+void TForm1::ApplyTranslations() {
+    ::ApplyTranslations(this);
+    // The scale label carries the slider's value next to its caption.
+    if (auto* t = Ctl<QSlider>(QStringLiteral("TrackBar3"))) TrackBar3Tracking(t->value());
+}

@@ -39,7 +39,7 @@ private slots:
         // MessageText("key"), MessageText(QStringLiteral("key")), MessageText(u"key"_s) ...
         // A key formed at run time ("country" + id, "x%1".arg(...)) is not a literal key.
         static const QRegularExpression call(
-            QStringLiteral(R"(MessageText\(\s*(?:QStringLiteral\(|QLatin1String\(|QString\(|u8?)?\"([^\"\\%]+)\"(?:_s|_L1)?\s*\)?\s*\))"));
+            QString::fromLatin1("MessageText\\(\\s*(?:(?:QStringLiteral|QLatin1String|QString)\\(\\s*\"([^\"\\\\%]+)\"\\s*\\)|u8?\"([^\"\\\\%]+)\"(?:_s|_L1)?|\"([^\"\\\\%]+)\")\\s*\\)"));
         QMap<QString, QStringList> used;   // key -> files using it
         QDirIterator it(sourceDir() + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                         QDirIterator::Subdirectories);
@@ -50,7 +50,9 @@ private slots:
             const QString text = QString::fromUtf8(f.readAll());
             for (auto m = call.globalMatch(text); m.hasNext();) {
                 const QString rel = QDir(sourceDir()).relativeFilePath(path);
-                QStringList& files = used[m.next().captured(1)];
+                const QRegularExpressionMatch hit = m.next();
+                const QString key = !hit.captured(1).isEmpty() ? hit.captured(1) : !hit.captured(2).isEmpty() ? hit.captured(2) : hit.captured(3);
+                QStringList& files = used[key];
                 if (!files.contains(rel)) files << rel;
             }
         }
