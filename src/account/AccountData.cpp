@@ -48,7 +48,7 @@ void TAccountPages::BuildAccountTab() {
     ComboBox4 = Make<TComboBox>(tab, QStringLiteral("ComboBox4"));
     ComboBox4->setMinimumHeight(30);
     AccountUi::AddTitled(tab, col, ComboBox4, QStringLiteral("Label129"), QStringLiteral("Country"));
-    col->addSpacing(8);
+    col->addSpacing(22);
     field(tab, col, QStringLiteral("CEdit13"));
     field(tab, col, QStringLiteral("CEdit14"));
     CheckBox2 = Make<TCheckBox>(tab, QStringLiteral("CheckBox2"));
@@ -80,6 +80,7 @@ void TAccountPages::BuildAutoSetupPage() {
     SpeedButton9->setText(QStringLiteral("Romania"));
     SpeedButton9->setProperty("Tag", 1);
     AccountUi::AddTitled(box, col, SpeedButton9, QStringLiteral("Label130"), QStringLiteral("Country"));
+    col->addSpacing(16);
     Label171 = Make<TLabel>(box, QStringLiteral("Label171"));
     Label171->setWordWrap(true);
     Label171->setStyleSheet(QStringLiteral("color: #6b6b6b; font-size: 11px;"));

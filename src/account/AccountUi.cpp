@@ -54,16 +54,17 @@ QWidget* AddEditDesc(QWidget* parent, QVBoxLayout* col, const QString& name, boo
     row->addSpacing(TitleRoom);
     row->addWidget(e, 1);
     col->addLayout(row);
-    col->addSpacing(8);  // room for the description line under the edit
+    col->addSpacing(22);  // room for the description line under the edit
     return e;
 }
 
 void AddTitled(QWidget* parent, QVBoxLayout* col, QWidget* w, const QString& labelName, const QString& caption) {
     auto* l = Make<TLabel>(parent, labelName);
     l->setText(caption);
-    l->setFixedWidth(TitleRoom - 10);
+    l->setFixedWidth(170);
     auto* row = new QHBoxLayout;
-    row->setSpacing(10);
+    row->setContentsMargins(TitleRoom - 190, 0, 0, 0);  // in line with the edits' titles
+    row->setSpacing(TitleRoom - 170 - (TitleRoom - 190));
     row->addWidget(l);
     row->addWidget(w, 1);
     col->addLayout(row);

@@ -39,6 +39,11 @@ void TAccountPages::BuildHomePage() {
     QWidget* page = Form->Page(4);
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(30, 30, 30, 30);
+    auto* intro = Make<TLabel>(page, QStringLiteral("Label128"));
+    intro->setText(QStringLiteral("Buy credits"));
+    intro->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    outer->addWidget(intro);
+    outer->addSpacing(12);
     auto* row = new QHBoxLayout;
     row->setSpacing(20);
     outer->addLayout(row);
@@ -53,6 +58,10 @@ void TAccountPages::BuildHomePage() {
     Button10->setText(QStringLiteral("Pay by card"));
     auto* Button12 = Make<TButton>(body->parentWidget(), QStringLiteral("Button12"));
     Button12->setText(QStringLiteral("Help"));
+    auto* Label134 = Make<TLabel>(body->parentWidget(), QStringLiteral("Label134"));
+    Label134->setWordWrap(true);
+    Label134->setText(QStringLiteral("Pay with a bank card on the secure payment page."));
+    body->addWidget(Label134);
     body->addStretch(1);
     body->addWidget(Label136);
     body->addWidget(TrackBar1);
@@ -66,6 +75,10 @@ void TAccountPages::BuildHomePage() {
     Button11->setText(QStringLiteral("Pay with PayPal"));
     auto* Button13 = Make<TButton>(body->parentWidget(), QStringLiteral("Button13"));
     Button13->setText(QStringLiteral("Help"));
+    auto* Label135 = Make<TLabel>(body->parentWidget(), QStringLiteral("Label135"));
+    Label135->setWordWrap(true);
+    Label135->setText(QStringLiteral("Pay from your PayPal account."));
+    body->addWidget(Label135);
     body->addStretch(1);
     body->addWidget(Label138);
     body->addWidget(TrackBar2);

@@ -119,7 +119,8 @@ void TAccountPages::BuildSideMenu() {
         if (auto* bl = qobject_cast<QBoxLayout*>(bar->layout())) bl->insertWidget(0, Panel20);
         else bar->layout()->addWidget(Panel20);
     } else {
-        Panel20->move(0, 0);
+        // Right of the top bar's logo.
+        Panel20->move(bar ? 170 : 0, 0);
         Panel20->raise();
     }
     AccountUi::OnClick(Image74, [this] {

@@ -461,6 +461,33 @@ private slots:
         }));
     }
 
+    // With ZT_SHOTS set to a folder, saves pictures of the account pages there
+    // (for looking at them; nothing is checked).
+    void pictures() {
+        const QString out = qEnvironmentVariable("ZT_SHOTS");
+        if (out.isEmpty()) QSKIP("ZT_SHOTS not set");
+        Env env;
+        TForm1 f;
+        f.FinishIntro();
+        f.resize(TForm1::DesignWidth, TForm1::DesignHeight);
+        signIn(f, env.srv);
+        auto shot = [&](const QString& name) {
+            QTest::qWait(400);
+            f.grab().save(out + QLatin1Char('/') + name + QStringLiteral(".png"));
+        };
+        f.Account->OpenSideMenu();
+        shot(QStringLiteral("menu"));
+        f.Account->CloseSideMenu();
+        for (const char* page : {"cpanel", "autosetup", "contactus", "resetpass"}) {
+            f.ShowPage(QLatin1String(page));
+            shot(QLatin1String(page));
+        }
+        f.Account->Button32Click();
+        f.ShowPage(QStringLiteral("register"));
+        ctl<QLineEdit>(f, "CEdit26")->setFocus();
+        shot(QStringLiteral("register"));
+    }
+
     // Every side-menu entry exists by name and closes the menu.
     void sideMenuEntries() {
         Env env;
