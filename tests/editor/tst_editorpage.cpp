@@ -11,6 +11,7 @@
 #include "editor/Validation.h"
 #include "editor/VertScrollBox1.h"
 #include "editor/VertScrollBox2.h"
+#include "photo/PhotoEditorDialog.h"
 
 class TstEditorPage : public QObject {
     Q_OBJECT
@@ -259,6 +260,16 @@ void TstEditorPage::stripPositionsRemovalAndFiles() {
     QVERIFY(!QFile::exists(old3));
     QVERIFY(QFile::exists(strip->Files[2]) && strip->Files[2] != old3);
     QCOMPARE(strip->ImageCount, 4);
+    // the photo editor's result replaces slot 2 the same way
+    ed->InstallPhotoEditorHandler();
+    QVERIFY(F->Form->PhotoEditor->OnSaved);
+    const QString old2 = strip->Files[1];
+    const QString edited = "tmp/0A0B0C0D-0000-0000-0000-000000000001.jpg";
+    QVERIFY(pic.save(edited, "JPG"));
+    F->Form->PhotoEditor->OnSaved(2, edited);
+    QCOMPARE(strip->Files[1], edited);
+    QCOMPARE(strip->Slot(2)->TagString, QString("0A0B0C0D-0000-0000-0000-000000000001"));
+    QVERIFY(!QFile::exists(old2));
     // a large picture is stored at most 2560 x 1920
     QImage big(4000, 3000, QImage::Format_RGB32);
     big.fill(Qt::gray);
