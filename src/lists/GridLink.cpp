@@ -119,7 +119,8 @@ QVariant TDataSetGridModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case Qt::ToolTipRole: {
         const QString t = CurLink->CellText(index.row(), index.column());
-        if (role == Qt::ToolTipRole && t.size() < 24) return {};
+        // Long texts (names, dates with seconds) may be cut by the column: the tooltip shows them whole.
+        if (role == Qt::ToolTipRole && t.size() < 16) return {};
         return t;
     }
     case Qt::CheckStateRole:
@@ -138,6 +139,10 @@ QVariant TDataSetGridModel::headerData(int section, Qt::Orientation orientation,
     if (!CurLink) return {};
     if (orientation == Qt::Horizontal) {
         if (role == Qt::DisplayRole) return CurLink->HeaderText(section);
+        if (role == Qt::TextAlignmentRole) {
+            const TStringColumn* c = CurLink->Column(section);
+            return int((c && c->Member == QLatin1String("id") ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        }
         if (role == ColumnWidthRole) {
             const TStringColumn* c = CurLink->Column(section);
             return c ? c->Width : 0;

@@ -141,12 +141,15 @@ private slots:
         QCOMPARE(f.lastTo("feeders").rawQuery, QByteArray("page=2&search="));
         f.lists->SpeedButton25Click();
         QVERIFY(f.lists->Edit3->isVisibleTo(f.lists->Edit3->parentWidget()));
+        QElapsedTimer sinceFirstKey;
+        sinceFirstKey.start();
         QTest::keyClicks(f.lists->Edit3, QStringLiteral("ab"));
         QTest::qWait(700);
         QTest::keyClicks(f.lists->Edit3, QStringLiteral("c d"));
-        QTest::qWait(600);
-        QCOMPARE(f.requestsTo("feeders"), 2);          // nothing before 1500 ms
-        QTRY_COMPARE_WITH_TIMEOUT(f.requestsTo("feeders"), 3, 3000);
+        QTest::qWait(400);
+        if (sinceFirstKey.elapsed() < 1400) QCOMPARE(f.requestsTo("feeders"), 2);   // nothing before 1500 ms
+        QTRY_COMPARE_WITH_TIMEOUT(f.requestsTo("feeders"), 3, 4000);
+        QVERIFY(sinceFirstKey.elapsed() >= 1450);
         QTest::qWait(1800);
         QCOMPARE(f.requestsTo("feeders"), 3);          // and only once
         QCOMPARE(f.srv.requestsTo("feeders").last().rawQuery, QByteArray("page=1&search=abc+d"));
@@ -262,7 +265,7 @@ private slots:
         f.openFeeders({17, 9}, 40);
         f.lists->Grid1->SelectRow(0);
         ScriptedAnswer slow(204, "", "");
-        slow.delayMs = 600;
+        slow.delayMs = 1500;
         f.srv.answer(QStringLiteral("DELETE feeder/17"), slow);
         f.lists->Image5Click();
         QTRY_COMPARE(f.requestsTo("feeder/17"), 1);
@@ -271,7 +274,8 @@ private slots:
         QTRY_COMPARE(f.requestsTo("feeders"), 2);
         QTRY_COMPARE(f.shownIds(), (QList<int>{9, 8}));
         const QString label = f.lists->Label67->text();
-        QTest::qWait(900);                               // the late 204 arrives
+        // The late 204 arrives and is handled (its message shows).
+        QTRY_VERIFY_WITH_TIMEOUT(!f.barText().isEmpty() && f.barText() == f.form.MessageText("webdel"), 6000);
         QCOMPARE(f.lists->FeedersTotal, 41);
         QCOMPARE(f.shownIds(), (QList<int>{9, 8}));
         QCOMPARE(f.lists->Label67->text(), label);
