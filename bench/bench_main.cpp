@@ -142,7 +142,8 @@ int main(int argc, char** argv) {
     cl.addOption({"intake", "zt-intake program", "path"});
     cl.addOption({"runs", "timed runs per measurement (>= 5)", "n", "7"});
     cl.addOption({"md", "also write the report to this file", "file"});
-    cl.addOption({"quick", "skip the slowest ImageMagick filters after 5 runs"});
+    cl.addOption({"ours-only", "filters: time only ours (for tuning)"});
+    cl.addOption({"only", "run one part: intake, batch or filters", "part"});
     cl.process(app);
     const int runs = std::max(5, cl.value("runs").toInt());
     QString intake = cl.value("intake");
@@ -193,7 +194,9 @@ int main(int argc, char** argv) {
         Print("");
     }
 
+    const QString only = cl.value("only");
     // --- 1. intake, whole process against whole process --------------------
+    if (only.isEmpty() || only == "intake") {
     Print("## Photo intake (decode, upright, fit 2560x1920, JPEG q70), whole process");
     Print("");
     Print("| input | ours ms | vipsthumbnail ms | convert ms | vips/ours | convert/ours | peak MB ours / vips / convert | PSNR dB vs IM Lanczos: ours / vips / convert |");
@@ -239,9 +242,10 @@ int main(int argc, char** argv) {
     Print("");
     Print("Goals: ours <= vipsthumbnail (vips/ours >= 1), >= 4x faster than convert, peak < 100 MB.");
     Print("");
+    }
 
     // --- 2. a batch of 20 photos on both cores --------------------------------
-    {
+    if (only.isEmpty() || only == "batch") {
         QStringList files;
         for (int i = 0; i < 20; ++i) files << inputs[size_t(i) % inputs.size()].Path;
         const QString outDir = tmp.filePath("batch");
@@ -306,7 +310,7 @@ int main(int argc, char** argv) {
     }
 
     // --- 3. filters in-process on the same 2560x1920 picture ---------------------
-    {
+    if (only.isEmpty() || only == "filters") {
         const QImage pic = PhotoIntake::LoadUpright(inputs[0].Path, QSize(2560, 1920));
         Peers::VipsInit(argv[0], pic);
         Peers::MagickInit(argv[0], pic);
@@ -327,8 +331,9 @@ int main(int argc, char** argv) {
             if (name == "HueAdjust") f->SetFloat("Hue", 0.5);
             if (name.contains("Magnify")) f->SetPoint("Center", QPointF(pic.width() / 2.0, pic.height() / 2.0));
             const double ours = MedianMs(runs, [&] { QImage o = f->Apply(pic); (void)o; });
-            const double vips = MedianMs(runs, [&] { Peers::VipsRun(name); });
-            const double mag = MedianMs(runs, [&] { Peers::MagickRun(name); });
+            const bool peers = !cl.isSet("ours-only");
+            const double vips = peers ? MedianMs(runs, [&] { Peers::VipsRun(name); }) : 0;
+            const double mag = peers ? MedianMs(runs, [&] { Peers::MagickRun(name); }) : 0;
             Print(QString("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 |")
                       .arg(name, Fmt(ours, 2), Peers::VipsOpName(name), Fmt(vips, 2), Ratio(vips, ours),
                            Peers::MagickOpName(name), Fmt(mag, 1), Ratio(mag, ours))

@@ -42,6 +42,52 @@ ZT_CLONES void MatrixRow(const quint32* s, quint32* d, int n, const int* m, cons
     }
 }
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define ZT_HAVE_AVX2_PATH 1
+// Eight pixels at a time in 16-bit lanes: each pixel as (B, G, R, 128), one
+// multiply-add per output channel against (cB, cG, cR, offset / 128) in 1/1024
+// units, pairs summed, shifted, packed and the bytes put back in B, G, R, A
+// order with the source alpha.
+__attribute__((target("avx2"))) void MatrixRowAvx2(const quint32* s, quint32* d, int n, const qint16* cb,
+                                                    const qint16* cg, const qint16* cr) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i k128 = _mm256_set1_epi64x(0x0080000000000000LL);  // 128 in lane 3 of each pixel
+    const __m256i kB = _mm256_set1_epi64x((long long)(quint64(quint16(cb[0])) | quint64(quint16(cb[1])) << 16 |
+                                                      quint64(quint16(cb[2])) << 32 | quint64(quint16(cb[3])) << 48));
+    const __m256i kG = _mm256_set1_epi64x((long long)(quint64(quint16(cg[0])) | quint64(quint16(cg[1])) << 16 |
+                                                      quint64(quint16(cg[2])) << 32 | quint64(quint16(cg[3])) << 48));
+    const __m256i kR = _mm256_set1_epi64x((long long)(quint64(quint16(cr[0])) | quint64(quint16(cr[1])) << 16 |
+                                                      quint64(quint16(cr[2])) << 32 | quint64(quint16(cr[3])) << 48));
+    const __m256i order = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15,
+                                           0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        __m256i lo = _mm256_unpacklo_epi8(v, zero), hi = _mm256_unpackhi_epi8(v, zero);
+        lo = _mm256_blend_epi16(lo, k128, 0x88);
+        hi = _mm256_blend_epi16(hi, k128, 0x88);
+        const __m256i b = _mm256_srai_epi32(_mm256_hadd_epi32(_mm256_madd_epi16(lo, kB), _mm256_madd_epi16(hi, kB)), 10);
+        const __m256i g = _mm256_srai_epi32(_mm256_hadd_epi32(_mm256_madd_epi16(lo, kG), _mm256_madd_epi16(hi, kG)), 10);
+        const __m256i r = _mm256_srai_epi32(_mm256_hadd_epi32(_mm256_madd_epi16(lo, kR), _mm256_madd_epi16(hi, kR)), 10);
+        // hadd gives pixels 0,1 | 2,3 from lo | hi in each lane: 0,1,2,3 (lane 0), 4,5,6,7 (lane 1).
+        const __m256i a = _mm256_srli_epi32(v, 24);
+        const __m256i bg = _mm256_packs_epi32(b, g), ra = _mm256_packs_epi32(r, a);
+        const __m256i bytes = _mm256_packus_epi16(bg, ra);  // B0-3 G0-3 R0-3 A0-3 per lane
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_shuffle_epi8(bytes, order));
+    }
+    for (; i < n; ++i) {
+        const quint32 p = s[i];
+        const int B = p & 255, G = (p >> 8) & 255, R = (p >> 16) & 255;
+        auto ch = [&](const qint16* c) {
+            const int v = (c[0] * B + c[1] * G + c[2] * R + c[3] * 128) >> 10;
+            return quint32(v < 0 ? 0 : (v > 255 ? 255 : v));
+        };
+        d[i] = (p & 0xFF000000u) | ch(cr) << 16 | ch(cg) << 8 | ch(cb);
+    }
+}
+#endif
+
 ZT_CLONES void XorRow(const quint32* s, quint32* d, int n) {
     for (int i = 0; i < n; ++i) d[i] = s[i] ^ 0x00FFFFFFu;
 }
@@ -116,16 +162,45 @@ void BlurPlane(uchar* plane, int w, int h, double sigma) {
 
 QImage ColorMatrix(const QImage& in, const int m[3][3], const int off[3]) {
     QImage out = Like(in);
+    uchar* const ob = out.bits();  // taken once: scanLine() would detach from every thread
+    const qsizetype obpl = out.bytesPerLine();
     const int w = in.width();
     PhotoParallel::For(in.height(), kMinRows, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y)
-            MatrixRow(reinterpret_cast<const quint32*>(in.constScanLine(y)), reinterpret_cast<quint32*>(out.scanLine(y)),
+            MatrixRow(reinterpret_cast<const quint32*>(in.constScanLine(y)), reinterpret_cast<quint32*>((ob + y * obpl)),
                       w, &m[0][0], off);
     });
     return out;
 }
 
 QImage ColorMatrix(const QImage& in, const double m[3][3], const double off[3]) {
+#ifdef ZT_HAVE_AVX2_PATH
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    // The vector path holds coefficients in 16 bits (1/1024 units, the offset
+    // per 128): fine for colour matrices, whose entries stay well inside +-32.
+    bool fits = avx2;
+    qint16 c[3][4];  // per output (B, G, R): coefficients for B, G, R, then offset
+    for (int o = 0; o < 3 && fits; ++o) {
+        const int row = 2 - o;  // m rows are R, G, B
+        const double cs[4] = {m[row][2] * 1024, m[row][1] * 1024, m[row][0] * 1024, off[row] * 8 + 4};
+        for (int k = 0; k < 4; ++k) {
+            if (std::fabs(cs[k]) > 32767) fits = false;
+            c[o][k] = qint16(std::lround(cs[k]));
+        }
+    }
+    if (fits) {
+        QImage out = Like(in);
+    uchar* const ob = out.bits();  // taken once: scanLine() would detach from every thread
+    const qsizetype obpl = out.bytesPerLine();
+        const int w = in.width();
+        PhotoParallel::For(in.height(), 64, [&](int y0, int y1) {
+            for (int y = y0; y < y1; ++y)
+                MatrixRowAvx2(reinterpret_cast<const quint32*>(in.constScanLine(y)),
+                              reinterpret_cast<quint32*>((ob + y * obpl)), w, c[0], c[1], c[2]);
+        });
+        return out;
+    }
+#endif
     int im[3][3], io[3];
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c) im[r][c] = int(std::lround(m[r][c] * 4096.0));
@@ -136,10 +211,12 @@ QImage ColorMatrix(const QImage& in, const double m[3][3], const double off[3]) 
 
 QImage Invert(const QImage& in) {
     QImage out = Like(in);
+    uchar* const ob = out.bits();  // taken once: scanLine() would detach from every thread
+    const qsizetype obpl = out.bytesPerLine();
     const int w = in.width();
     PhotoParallel::For(in.height(), kMinRows, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y)
-            XorRow(reinterpret_cast<const quint32*>(in.constScanLine(y)), reinterpret_cast<quint32*>(out.scanLine(y)), w);
+            XorRow(reinterpret_cast<const quint32*>(in.constScanLine(y)), reinterpret_cast<quint32*>((ob + y * obpl)), w);
     });
     return out;
 }
@@ -167,12 +244,14 @@ QImage Sketch(const QImage& in, double sigma) {
         return t;
     }();
     QImage out = Like(in);
+    uchar* const ob = out.bits();  // taken once: scanLine() would detach from every thread
+    const qsizetype obpl = out.bytesPerLine();
     PhotoParallel::For(h, kMinRows, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const uchar* g = grey.data() + size_t(y) * w;
             const uchar* b = blur.data() + size_t(y) * w;
             const quint32* s = reinterpret_cast<const quint32*>(in.constScanLine(y));
-            quint32* d = reinterpret_cast<quint32*>(out.scanLine(y));
+            quint32* d = reinterpret_cast<quint32*>((ob + y * obpl));
             for (int x = 0; x < w; ++x) {
                 const int v = b[x] >= 255 ? 255 : std::min(255, (g[x] * dodge[b[x]]) >> 8);
                 d[x] = (s[x] & 0xFF000000u) | quint32(v) * 0x010101u;
@@ -187,6 +266,8 @@ QImage Pixelate(const QImage& in, int block) {
     const int w = in.width(), h = in.height();
     if (block == 1) return in.copy();
     QImage out = Like(in);
+    uchar* const ob = out.bits();  // taken once: scanLine() would detach from every thread
+    const qsizetype obpl = out.bytesPerLine();
     const int bw = (w + block - 1) / block, bh = (h + block - 1) / block;
     PhotoParallel::For(bh, 1, [&](int b0, int b1) {
         std::vector<quint64> sum(size_t(bw) * 4);
@@ -195,10 +276,16 @@ QImage Pixelate(const QImage& in, int block) {
             const int ya = by * block, yb = std::min(h, ya + block);
             for (int y = ya; y < yb; ++y) {
                 const quint32* s = reinterpret_cast<const quint32*>(in.constScanLine(y));
-                for (int x = 0; x < w; ++x) {
-                    quint64* t = &sum[size_t(x / block) * 4];
-                    const quint32 p = s[x];
-                    t[0] += p & 255; t[1] += (p >> 8) & 255; t[2] += (p >> 16) & 255; t[3] += p >> 24;
+                for (int bx = 0; bx < bw; ++bx) {
+                    // One block's stretch of the row; 32-bit sums cannot overflow here.
+                    const int xa = bx * block, xe = std::min(w, xa + block);
+                    quint32 t0 = 0, t1 = 0, t2 = 0, t3 = 0;
+                    for (int x = xa; x < xe; ++x) {
+                        const quint32 p = s[x];
+                        t0 += p & 255; t1 += (p >> 8) & 255; t2 += (p >> 16) & 255; t3 += p >> 24;
+                    }
+                    quint64* t = &sum[size_t(bx) * 4];
+                    t[0] += t0; t[1] += t1; t[2] += t2; t[3] += t3;
                 }
             }
             std::vector<quint32> colour(bw);
@@ -209,7 +296,7 @@ QImage Pixelate(const QImage& in, int block) {
                              quint32((t[1] + n / 2) / n) << 8 | quint32((t[0] + n / 2) / n);
             }
             for (int y = ya; y < yb; ++y) {
-                quint32* d = reinterpret_cast<quint32*>(out.scanLine(y));
+                quint32* d = reinterpret_cast<quint32*>((ob + y * obpl));
                 for (int bx = 0; bx < bw; ++bx) {
                     const int xa = bx * block, xe = std::min(w, xa + block);
                     std::fill(d + xa, d + xe, colour[bx]);
@@ -227,12 +314,14 @@ QImage Emboss(const QImage& in, double gain, int d) {
     d = std::max(1, d);
     const int g = int(std::lround(gain * 256.0));
     QImage out = Like(in);
+    uchar* const ob = out.bits();  // taken once: scanLine() would detach from every thread
+    const qsizetype obpl = out.bytesPerLine();
     PhotoParallel::For(h, kMinRows, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const uchar* a = grey.data() + size_t(std::min(h - 1, y + d)) * w;
             const uchar* b = grey.data() + size_t(std::max(0, y - d)) * w;
             const quint32* s = reinterpret_cast<const quint32*>(in.constScanLine(y));
-            quint32* o = reinterpret_cast<quint32*>(out.scanLine(y));
+            quint32* o = reinterpret_cast<quint32*>((ob + y * obpl));
             auto px = [&](int x) {
                 const int diff = a[std::min(w - 1, x + d)] - b[std::max(0, x - d)];
                 const int v = Clamp255(128 + ((diff * g) >> 8));
@@ -269,13 +358,15 @@ QImage Sharpen(const QImage& in, double amount) {
     const int w = in.width(), h = in.height();
     const int a = int(std::lround(amount * 256.0));
     QImage out = Like(in);
+    uchar* const ob = out.bits();  // taken once: scanLine() would detach from every thread
+    const qsizetype obpl = out.bytesPerLine();
     const bool alpha = in.format() == QImage::Format_ARGB32;
     PhotoParallel::For(h, kMinRows, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
             const uchar* up = in.constScanLine(std::max(0, y - 1));
             const uchar* mid = in.constScanLine(y);
             const uchar* dn = in.constScanLine(std::min(h - 1, y + 1));
-            uchar* o = out.scanLine(y);
+            uchar* o = (ob + y * obpl);
             if (w >= 3) SharpenRow(up, mid, dn, o, w * 4, a);
             // Edge columns with clamped neighbours.
             for (int x : {0, w - 1}) {
@@ -303,43 +394,65 @@ QImage Lens(const QImage& in, QPointF c, double rx, double ry, double inner, dou
     if (rx < 0.5 || ry < 0.5 || mag <= 1.0 || in.isNull()) return out;
     const int w = in.width(), h = in.height();
     const int ya = std::max(0, int(std::floor(c.y() - ry))), yb = std::min(h - 1, int(std::ceil(c.y() + ry)));
-    const int xa = std::max(0, int(std::floor(c.x() - rx))), xb = std::min(w - 1, int(std::ceil(c.x() + rx)));
-    if (ya > yb || xa > xb) return out;
+    if (ya > yb) return out;
     inner = std::clamp(inner, 0.0, 1.0);
+    const float cx = float(c.x()), cy = float(c.y()), frx = float(rx), fry = float(ry), fmag = float(mag);
+    const float finner = float(inner), invRing = inner < 1.0 ? float(1.0 / (1.0 - inner)) : 0.f;
+    const uchar* base = in.constBits();
+    const qsizetype stride = in.bytesPerLine();
+    uchar* obase = out.bits();
+    // 1 / enlargement by squared radial distance, for the soft edge.
+    constexpr int kLut = 4096;
+    std::vector<float> invLut(kLut + 1);
+    for (int i = 0; i <= kLut; ++i) {
+        const float t = std::sqrt(float(i) / kLut);
+        float m = fmag;
+        if (t > finner && invRing > 0) {
+            float sr = std::min(1.f, (t - finner) * invRing);
+            sr = sr * sr * (3.f - 2.f * sr);
+            m = fmag + (1.f - fmag) * sr;
+        }
+        invLut[size_t(i)] = 1.f / m;
+    }
     PhotoParallel::For(yb - ya + 1, 8, [&](int r0, int r1) {
         for (int y = ya + r0; y < ya + r1; ++y) {
-            quint32* d = reinterpret_cast<quint32*>(out.scanLine(y));
-            const double dy = (y + 0.5 - c.y()) / ry;
+            quint32* d = reinterpret_cast<quint32*>(obase + y * stride);
+            const float dy = (y + 0.5f - cy) / fry;
+            const float dy2 = dy * dy;
+            if (dy2 >= 1.f) continue;
+            // Only the span of this row inside the ellipse.
+            const float half = frx * std::sqrt(1.f - dy2);
+            const int xa = std::max(0, int(std::ceil(cx - half - 0.5f))), xb = std::min(w - 1, int(std::floor(cx + half - 0.5f)));
+            const float oy = y + 0.5f - cy;
             for (int x = xa; x <= xb; ++x) {
-                const double dx = (x + 0.5 - c.x()) / rx;
-                const double t2 = dx * dx + dy * dy;
-                if (t2 >= 1.0) continue;
-                double m = mag;
-                if (inner < 1.0) {
-                    const double t = std::sqrt(t2);
-                    if (t > inner) {
-                        double s = (t - inner) / (1.0 - inner);
-                        s = s * s * (3.0 - 2.0 * s);  // smooth step back to no enlargement
-                        m = mag + (1.0 - mag) * s;
-                    }
+                const float ox = x + 0.5f - cx;
+                float inv = 1.f / fmag;
+                if (finner < 1.f) {
+                    const float dx = ox / frx;
+                    const float t2 = dx * dx + dy2;
+                    if (t2 >= 1.f) continue;
+                    inv = invLut[size_t(t2 * kLut)];  // eases back to no enlargement at the rim
                 }
-                // Bilinear sample at the point that this pixel enlarges.
-                const double sx = c.x() + (x + 0.5 - c.x()) / m - 0.5, sy = c.y() + (y + 0.5 - c.y()) / m - 0.5;
-                const int x0 = std::clamp(int(std::floor(sx)), 0, w - 1), y0 = std::clamp(int(std::floor(sy)), 0, h - 1);
+                // Bilinear sample at the point this pixel enlarges.
+                const float sx = cx + ox * inv - 0.5f, sy = cy + oy * inv - 0.5f;
+                int ix = int(sx), iy = int(sy);
+                ix -= sx < float(ix);  // floor without a library call
+                iy -= sy < float(iy);
+                const int fx = std::clamp(int((sx - float(ix)) * 256.f), 0, 256), fy = std::clamp(int((sy - float(iy)) * 256.f), 0, 256);
+                const int x0 = std::clamp(ix, 0, w - 1), y0 = std::clamp(iy, 0, h - 1);
                 const int x1 = std::min(w - 1, x0 + 1), y1 = std::min(h - 1, y0 + 1);
-                const int fx = std::clamp(int((sx - std::floor(sx)) * 256.0), 0, 256);
-                const int fy = std::clamp(int((sy - std::floor(sy)) * 256.0), 0, 256);
-                const quint32* r0p = reinterpret_cast<const quint32*>(in.constScanLine(y0));
-                const quint32* r1p = reinterpret_cast<const quint32*>(in.constScanLine(y1));
+                const quint32* r0p = reinterpret_cast<const quint32*>(base + y0 * stride);
+                const quint32* r1p = reinterpret_cast<const quint32*>(base + y1 * stride);
                 const quint32 p00 = r0p[x0], p01 = r0p[x1], p10 = r1p[x0], p11 = r1p[x1];
-                quint32 res = 0;
-                for (int sh = 0; sh < 32; sh += 8) {
-                    const int a = (p00 >> sh) & 255, b = (p01 >> sh) & 255, cc = (p10 >> sh) & 255, dd = (p11 >> sh) & 255;
-                    const int top = a * 256 + (b - a) * fx, bot = cc * 256 + (dd - cc) * fx;
-                    const int v = (top * 256 + (bot - top) * fy + (1 << 15)) >> 16;
-                    res |= quint32(Clamp255(v)) << sh;
-                }
-                d[x] = res;
+                // Two channels at a time in 16-bit halves of a 32-bit word.
+                auto mix = [](quint32 a, quint32 b, int f) {
+                    const quint32 ag = (a >> 8) & 0x00FF00FFu, arb = a & 0x00FF00FFu;
+                    const quint32 bg = (b >> 8) & 0x00FF00FFu, brb = b & 0x00FF00FFu;
+                    const quint32 rb = ((arb * quint32(256 - f) + brb * quint32(f)) >> 8) & 0x00FF00FFu;
+                    const quint32 g = ((ag * quint32(256 - f) + bg * quint32(f))) & 0xFF00FF00u;
+                    return rb | g;
+                };
+                d[x] = mix(mix(p00, p01, fx), mix(p10, p11, fx), fy);
             }
         }
     });

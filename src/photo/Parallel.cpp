@@ -1,13 +1,19 @@
 #include "photo/Parallel.h"
 
 #include <QThread>
+#include <QtGlobal>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vector>
 
 namespace PhotoParallel {
@@ -19,7 +25,10 @@ namespace {
 class Pool {
 public:
     static Pool& Get() {
-        static Pool* p = new Pool(std::max(1, QThread::idealThreadCount() - 1));  // never destroyed: workers may sleep at exit
+        // ZT_PHOTO_THREADS overrides the core count (benchmarks, diagnosis).
+        static Pool* p = new Pool(std::max(0, (qEnvironmentVariableIntValue("ZT_PHOTO_THREADS") > 0
+                                                   ? qEnvironmentVariableIntValue("ZT_PHOTO_THREADS")
+                                                   : QThread::idealThreadCount()) - 1));  // never destroyed: workers may sleep at exit
         return *p;
     }
     void Post(std::function<void()> job) {
@@ -79,13 +88,39 @@ struct Batch {
 
 }  // namespace
 
+thread_local bool tSerial = false;
+
 int Threads() { return Pool::Get().Size() + 1; }
+
+BackgroundScope::BackgroundScope() {
+    OldSerial = tSerial;
+    tSerial = true;
+#ifdef __linux__
+    // On Linux a thread's nice value is its own (setpriority on its tid).
+    const id_t tid = id_t(syscall(SYS_gettid));
+    errno = 0;
+    const int old = getpriority(PRIO_PROCESS, tid);
+    if (errno == 0 && old < 10 && setpriority(PRIO_PROCESS, tid, 10) == 0) {
+        OldNice = old;
+        Changed = true;
+    }
+#endif
+}
+
+BackgroundScope::~BackgroundScope() {
+    tSerial = OldSerial;
+#ifdef __linux__
+    // Raising the priority back may need a privilege; a pool thread then
+    // simply stays "nice", which only ever helps the interface thread.
+    if (Changed) setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), OldNice);
+#endif
+}
 
 void For(int n, int minChunk, const std::function<void(int, int)>& fn) {
     if (n <= 0) return;
     const int threads = Threads();
     minChunk = std::max(1, minChunk);
-    if (threads == 1 || n < 2 * minChunk) {
+    if (threads == 1 || tSerial || n < 2 * minChunk) {
         fn(0, n);
         return;
     }

@@ -13,4 +13,20 @@ void For(int n, int minChunk, const std::function<void(int, int)>& fn);
 // Number of threads work is spread over (the machine's cores).
 int Threads();
 
+// While alive on a thread: that thread runs below normal priority (so the
+// interface thread always gets the CPU first) and For() there runs its work
+// inline (a batch already keeps every core busy with one photo each).
+class BackgroundScope {
+public:
+    BackgroundScope();
+    ~BackgroundScope();
+    BackgroundScope(const BackgroundScope&) = delete;
+    BackgroundScope& operator=(const BackgroundScope&) = delete;
+
+private:
+    int OldNice = 0;
+    bool OldSerial = false;
+    bool Changed = false;
+};
+
 }  // namespace PhotoParallel

@@ -266,7 +266,8 @@ void TPhotoEditorDialog::ShowPicture(const QImage& img) {
 // --- opening -----------------------------------------------------------------
 
 void TPhotoEditorDialog::OnClickOnImage(QWidget* control) {
-    if (!control || QLatin1String(control->metaObject()->className()) != QLatin1String("TImage")) return;
+    // Picture controls only (the strip's own image class derives from TImage).
+    if (!control || !control->inherits("TImage")) return;
     const QString name = control->property("TagString").toString();
     if (name.isEmpty()) return;  // slot still loading
     OpenForStrip(control->property("Tag").toInt(), QStringLiteral("tmp/") + name + QStringLiteral(".jpg"));

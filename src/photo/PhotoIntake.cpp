@@ -1,6 +1,8 @@
 #include "photo/PhotoIntake.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 #include <QImageReader>
 #include <QPainter>
 #include <QSaveFile>
@@ -10,6 +12,10 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
+
+#include "photo/Parallel.h"
+#include "photo/Resample.h"
 
 namespace PhotoIntake {
 
@@ -144,11 +150,18 @@ QImage ApplyOrientation(const QImage& img, int o) {
 }
 
 QImage Resize(const QImage& img, QSize size) {
-    if (img.size() == size) return img;
-    return img.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (img.size() == size || img.isNull() || size.isEmpty()) return img;
+    const QImage::Format f = img.format();
+    if (f == QImage::Format_RGB32 || f == QImage::Format_ARGB32) return PhotoResample::Lanczos3(img, size);
+    return PhotoResample::Lanczos3(img.convertToFormat(img.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32), size);
 }
 
 QImage LoadUpright(const QString& path, QSize maxSize, QString* error) {
+    // Off the interface thread (a batch of photos on workers) the work stays
+    // on this thread, below the interface thread's priority.
+    std::optional<PhotoParallel::BackgroundScope> background;
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) background.emplace();
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error) *error = f.errorString();
