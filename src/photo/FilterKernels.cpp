@@ -448,8 +448,8 @@ QImage Lens(const QImage& in, QPointF c, double rx, double ry, double inner, dou
                 auto mix = [](quint32 a, quint32 b, int f) {
                     const quint32 ag = (a >> 8) & 0x00FF00FFu, arb = a & 0x00FF00FFu;
                     const quint32 bg = (b >> 8) & 0x00FF00FFu, brb = b & 0x00FF00FFu;
-                    const quint32 rb = ((arb * quint32(256 - f) + brb * quint32(f)) >> 8) & 0x00FF00FFu;
-                    const quint32 g = ((ag * quint32(256 - f) + bg * quint32(f))) & 0xFF00FF00u;
+                    const quint32 rb = ((arb * quint32(256 - f) + brb * quint32(f) + 0x00800080u) >> 8) & 0x00FF00FFu;
+                    const quint32 g = (ag * quint32(256 - f) + bg * quint32(f) + 0x00800080u) & 0xFF00FF00u;
                     return rb | g;
                 };
                 d[x] = mix(mix(p00, p01, fx), mix(p10, p11, fx), fy);
