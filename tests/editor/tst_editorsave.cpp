@@ -53,6 +53,7 @@ private slots:
     void refusedWithoutPickedLocation();
     void failedOptionalsEndTheSaveAndKeepThePage();
     void apostropheInOptionalAsksFirst();
+    void failedUploadKeepsThePhotos();
     void undecodableDownloadShowsFailure();
     void newPlugMenuAsksBeforeClearing();
     void serviceRefusals_data();
@@ -223,6 +224,25 @@ void TstEditorSave::apostropheInOptionalAsksFirst() {
     ed->Button4Click();
     QTRY_VERIFY_WITH_TIMEOUT(!ed->SaveRunning(), 5000);
     QCOMPARE(F->Srv->requestsTo("api/plug/93/optionals").first().body, QByteArray("optionals='rooms'%3D%3E'5'6'%2C"));
+}
+
+void TstEditorSave::failedUploadKeepsThePhotos() {
+    TEditorPage* ed = F->Ed();
+    FillValidPlug();
+    ed->CheckBox10->setChecked(true);
+    bool posted = false;
+    ed->PostAfterSaveHandler = [&](const QString&, const QString&, const QString&, const QString&) { posted = true; };
+    QVERIFY(ed->AddImageFromFile(F->MakeJpeg("u1.jpg", QSize(300, 200))));
+    QVERIFY(ed->AddImageFromFile(F->MakeJpeg("u2.jpg", QSize(300, 200))));
+    F->Srv->answer("POST api/plug", ScriptedAnswer::json(201, R"({"id":94})"));
+    F->Srv->answer("POST api/plug/94/imagebody/1", ScriptedAnswer::json(201, "{}"));
+    F->Srv->answer("POST api/plug/94/imagebody/2", ScriptedAnswer::json(500, "{}"));
+    ed->Button4Click();
+    QTRY_VERIFY_WITH_TIMEOUT(!ed->SaveRunning(), 5000);
+    QCOMPARE(F->Bar(), F->Text("addpimger"));
+    QCOMPARE(ed->VertScrollBox21->GetFilesList().size(), 2);  // nothing photographed is lost
+    QCOMPARE(F->Form->CurrentPlug.id, 94);
+    QVERIFY(!posted);  // an incomplete ad is not posted
 }
 
 void TstEditorSave::undecodableDownloadShowsFailure() {
