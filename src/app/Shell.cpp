@@ -275,7 +275,9 @@ void TForm1::OpenDialogPanel(QWidget* panel, int tag) {
     shade->raise();
     if (!panel) return;
     panel->show();
-    panel->raise();
+    // A dialog panel inside a container (the plug view in its layout) comes up
+    // with its container, above the shading panel.
+    for (QWidget* w = panel; w && w != this; w = w->parentWidget()) w->raise();
 }
 
 void TForm1::Panel6Click() {

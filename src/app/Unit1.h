@@ -90,7 +90,9 @@ public:
     static void ClearFolder(const QString& path);
 
     // Dialog panels over the shading panel Panel6, known by Tag. The open
-    // dialog's Tag is Panel6's dynamic property "Tag" (DialogTag()).
+    // dialog's Tag is Panel6's dynamic property "Tag" (DialogTag()). Build a
+    // dialog panel as a direct child of the window (or of a window-level
+    // container): it and its containers are raised above the shading panel.
     void OpenDialogPanel(QWidget* panel, int tag);
     void Panel6Click();
     int DialogTag() const;

@@ -321,6 +321,29 @@ private slots:
         QVERIFY(shade->isVisibleTo(&form));
     }
 
+    // Every dialog panel of the window is what the user sees and clicks once opened.
+    void dialogPanelsComeAboveTheShade() {
+        TForm1 form;
+        form.show();
+        const QMap<int, QString> panels = {{1, "PanelExport"}, {2, "PanelImageEditor"}, {3, "PanelAdditionals"},
+                                           {4, "PanelGMaps"}, {5, "Panel_Options"}, {6, "PanelTranslate"}, {7, "Panel11"}};
+        for (auto it = panels.cbegin(); it != panels.cend(); ++it) {
+            QWidget* panel = form.Ctl(it.value());
+            if (!panel) continue;
+            if (it.key() == 7) {   // the plug view slides in inside its full-window layout
+                panel->parentWidget()->show();
+                panel->move(panel->x(), 10);
+            }
+            form.OpenDialogPanel(panel, it.key());
+            const QPoint centre = panel->mapTo(&form, panel->rect().center());
+            QWidget* top = form.childAt(centre);
+            QVERIFY2(top && (top == panel || panel->isAncestorOf(top)), qPrintable(it.value()));
+            form.ConfirmationHook = [](const QString&) { return true; };
+            form.Panel6Click();
+            QVERIFY2(!form.Ctl(QStringLiteral("Panel6"))->isVisible(), qPrintable(it.value()));
+        }
+    }
+
     void optionsPanelWritesSettingsOnClose() {
         TForm1 form;
         QTest::mouseClick(form.Ctl(QStringLiteral("Image62")), Qt::LeftButton);
