@@ -203,6 +203,9 @@ void TListPages::OpenListPage(const QString& key) {
     Form->ShowPage(key);
     if (!Form->ListLoaded.value(key)) {
         Form->ListLoaded[key] = true;
+        // After a sign-in the table is empty: its old total belongs to the previous user.
+        const ListKind* k = Kind(key);
+        if (k->table->IsEmpty()) *k->total = 0;
         RefreshList();
     } else {
         ShowList(key);
@@ -254,6 +257,8 @@ void TListPages::OnListLoaded(TWorkerThread* t, const QString& key) {
         Form->ListLoaded[key] = false;
         Form->HideBusy();
         Form->ShowMessageBar(QStringLiteral("alert"), Form->MessageText(QStringLiteral("actnewer6")));
+        // The page shows its own held rows and columns, not those of the list shown before.
+        if (Current() == key && Grid1->Link() != k->link) ShowList(key);
         return;
     }
     Form->HideBusy();

@@ -97,6 +97,18 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(f.requestsTo("feeders"), 1);
         QCOMPARE(f.shownIds(), (QList<int>{17, 9, 3}));
+
+        // Another user signs in: the page fetches again when first opened. Here the
+        // fetch fails, and the page shows its own (now empty) list, not the one before.
+        f.lists->MMenu8Click();
+        f.form.NewUserLogin();
+        f.srv.answer(QStringLiteral("GET feeders"), ScriptedAnswer(500, "application/json", "{}"));
+        f.lists->MMenu4Click();
+        QTRY_COMPARE(f.requestsTo("feeders"), 2);
+        QTRY_VERIFY(!f.form.ListLoaded.value(QStringLiteral("flist")));
+        QVERIFY(f.lists->Grid1->Link() == f.lists->Links.Feeders);
+        QCOMPARE(f.shownIds(), QList<int>{});
+        QCOMPARE(f.lists->FeedersTotal, 0);
     }
 
     // A failed refresh keeps the rows held, hides the busy overlay and tells the user.
