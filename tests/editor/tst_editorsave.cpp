@@ -261,7 +261,10 @@ void TstEditorSave::undecodableDownloadShowsFailure() {
 
 void TstEditorSave::newPlugMenuAsksBeforeClearing() {
     TEditorPage* ed = F->Ed();
-    ed->MMenu1Click();
+    auto* entry = F->Form->Ctl<QAbstractButton>("MMenu1");
+    QVERIFY(entry);
+    F->Form->ShowPage("plist");
+    entry->click();  // the side-menu entry reaches the editor by name
     QVERIFY(F->Confirmations.isEmpty());
     QCOMPARE(F->Form->CurrentPage, QString("addp"));
     QVERIFY(ed->AddImageFromFile(F->MakeJpeg("m.jpg", QSize(80, 60))));
