@@ -182,8 +182,8 @@ void TPhotoEditorDialog::BuildTools(QWidget* column) {
         auto* b29 = button(c, "Button29", "Write");
         auto* b27 = button(c, "Button27", "Remove");
         g->addWidget(sb11, 5, 0);
-        g->addWidget(b29, 5, 1);
-        g->addWidget(b27, 5, 2);
+        g->addWidget(b29, 5, 1, 1, 2);
+        g->addWidget(b27, 6, 0, 1, 3);
         connect(sb11, &QToolButton::clicked, this, [this] { SpeedButton11Click(); });
         connect(b29, &QPushButton::clicked, this, [this] { Button29Click(); });
         connect(b27, &QPushButton::clicked, this, [this] { Button27Click(); });
