@@ -330,6 +330,9 @@ int main(int argc, char** argv) {
             auto f = PhotoFilters::CreateFilter(name);
             if (name == "HueAdjust") f->SetFloat("Hue", 0.5);
             if (name.contains("Magnify")) f->SetPoint("Center", QPointF(pic.width() / 2.0, pic.height() / 2.0));
+            // The copy is timed next to each filter: on a busy machine a single
+            // figure from the start would not be comparable.
+            const double copyHere = MedianMs(runs, [&] { QImage c = pic.copy(); (void)c; });
             const double ours = MedianMs(runs, [&] { QImage o = f->Apply(pic); (void)o; });
             const bool peers = !cl.isSet("ours-only");
             const double vips = peers ? MedianMs(runs, [&] { Peers::VipsRun(name); }) : 0;
@@ -337,7 +340,7 @@ int main(int argc, char** argv) {
             Print(QString("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 |")
                       .arg(name, Fmt(ours, 2), Peers::VipsOpName(name), Fmt(vips, 2), Ratio(vips, ours),
                            Peers::MagickOpName(name), Fmt(mag, 1), Ratio(mag, ours))
-                      .arg(perPixel.contains(name) ? Ratio(ours, copyFresh) : QString("-")));
+                      .arg(perPixel.contains(name) ? Ratio(ours, copyHere) + " (copy " + Fmt(copyHere, 2) + ")" : QString("-")));
         }
         Print("");
         Print("Goals: vips/ours >= 1 and magick/ours >= 3 for every filter; ours/copy <= 3 for the per-pixel filters.");
