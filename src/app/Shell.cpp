@@ -234,6 +234,10 @@ bool TForm1::AskConfirmation(const QString& text) {
 
 void TForm1::ShowModalMessage(const QString& text) {
     if (MessageBoxHook) return MessageBoxHook(text);
+    if (Starting) {
+        StartupNotes << text;
+        return;
+    }
     if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
         qWarning("ZANTIRO message: %s", qPrintable(text));
         return;

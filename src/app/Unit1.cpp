@@ -75,6 +75,7 @@ TForm1::~TForm1() {
 
 // The creation sequence, after every part has built its pages.
 void TForm1::FormCreate() {
+    Starting = true;
     // The version label always uses "." whatever the system's settings.
     if (auto* l = Ctl<QLabel>(QStringLiteral("Label175"))) l->setText(QStringLiteral("v ") + QString::number(AppVersion));
     NewUserLogin();
@@ -95,6 +96,14 @@ void TForm1::FormCreate() {
     if (!PendingNotice.isEmpty()) {
         ShowMessageBar(QStringLiteral("alert"), PendingNotice);
         PendingNotice.clear();
+    }
+    Starting = false;
+    // Diagnostics of the start-up come in one box once the window is up,
+    // instead of a series of boxes before it appears.
+    if (!StartupNotes.isEmpty()) {
+        const QString notes = StartupNotes.join(QLatin1Char('\n'));
+        StartupNotes.clear();
+        QTimer::singleShot(0, this, [this, notes] { ShowModalMessage(notes); });
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -189,7 +190,8 @@ private:
     double ScaleFactor = 1.0;
     bool IntroDone = false;
     bool Closed = false;
-    bool ApplyingOptions = false;
+    bool Starting = false;                           // inside the creation sequence
+    QStringList StartupNotes;                        // diagnostics held until the window is up
     QString BarLink;
     QString PendingNotice;                           // told once the window is up
     QPointer<QAbstractButton> DefButton;
