@@ -412,12 +412,15 @@ private slots:
         QTemporaryDir cwd;
         const QString old = QDir::currentPath();
         TForm1 form;   // built where res/ is
+        form.show();
         QDir::setCurrent(cwd.path());
         QDir().mkpath(QStringLiteral("tmp/sub"));
         QFile f(QStringLiteral("tmp/sub/a.jpg"));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
-        form.close();
+        QTest::mouseClick(form.Ctl(QStringLiteral("SpeedButton14")), Qt::LeftButton);   // the close button
+        QVERIFY(!form.Host->isVisible());
+        for (QWindow* w : QGuiApplication::topLevelWindows()) QVERIFY(!w->isVisible());   // nothing keeps the program alive
         const bool kept = QDir(QStringLiteral("tmp")).exists();
         const bool emptied = !QFile::exists(QStringLiteral("tmp/sub"));
         QDir::setCurrent(old);
