@@ -245,7 +245,7 @@ void TForm1::ShowModalMessage(const QString& text) {
     QMessageBox::information(DialogParent(), QStringLiteral("ZANTIRO"), text);
 }
 
-QString TForm1::MessageText(const QString& key) { return Translater->MessageText(key); }
+QString TForm1::MessageText(const QString& key) { return Translater ? Translater->MessageText(key) : QString(); }
 
 // --- folders ---
 

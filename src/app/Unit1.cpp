@@ -70,7 +70,10 @@ TForm1::~TForm1() {
     // The view must not take the window down with it: detach first.
     if (Proxy) Proxy->setWidget(nullptr);
     delete Host;
+    Host = nullptr;
+    Proxy = nullptr;
     delete Translater;
+    Translater = nullptr;   // parts freed after this may still ask for a text
 }
 
 // The creation sequence, after every part has built its pages.
