@@ -155,11 +155,15 @@ void TForm1::BuildHost() {
     Proxy = scene->addWidget(this);
     Proxy->setObjectName(QStringLiteral("ScaledLayout1"));
     Proxy->setPos(0, 0);
+    // The content takes the keyboard: the proxy must be able to hold the scene's focus.
+    Proxy->setFocusPolicy(Qt::StrongFocus);
+    Proxy->setFlag(QGraphicsItem::ItemIsFocusable);
     Host->setScene(scene);
     scene->setSceneRect(0, 0, DesignWidth, DesignHeight);
     Host->resize(DesignWidth, DesignHeight);
     host->OnClose = [this] { FormClose(); };
     host->OnFirstShow = [this] {
+        Host->scene()->setFocusItem(Proxy);
         if (auto* c = Ctl<QCheckBox>(QStringLiteral("CheckBox1")); c && c->isChecked()) MakeAutoScalling(0);
     };
 }

@@ -362,6 +362,30 @@ private slots:
         QCOMPARE(MainConfig.ssl, 1);
     }
 
+    // Keys pressed in the real window travel through the scaled view to the controls.
+    void keysThroughTheWindow() {
+        TForm1 form;
+        form.show();
+        QApplication::setActiveWindow(form.Host);
+        QVERIFY(QTest::qWaitForWindowActive(form.Host));
+        form.OpenDialogPanel(form.Ctl(QStringLiteral("Panel_Options")), 5);
+        form.Ctl(QStringLiteral("CheckBox15"))->setFocus();
+        QTest::keyClick(form.Host->viewport(), Qt::Key_Escape);
+        QVERIFY(!form.Ctl(QStringLiteral("Panel_Options"))->isVisibleTo(&form));
+        QVERIFY(!form.Ctl(QStringLiteral("Panel6"))->isVisibleTo(&form));
+
+        form.FinishIntro();
+        form.ShowPage(QStringLiteral("login"));
+        auto* button = form.Ctl<QAbstractButton>(QStringLiteral("Button1"));
+        if (!button) return;
+        int clicks = 0;
+        QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);   // no sign-in request here
+        QObject::connect(button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+        if (QWidget* edit = form.Ctl(QStringLiteral("Edit9"))) edit->setFocus();
+        QTest::keyClick(form.Host->viewport(), Qt::Key_Return);
+        QCOMPARE(clicks, 1);
+    }
+
     void sliderChangesScaleOnRelease() {
         TForm1 form;
         auto* track = form.Ctl<QSlider>(QStringLiteral("TrackBar3"));
