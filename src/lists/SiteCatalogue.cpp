@@ -36,14 +36,18 @@ void TSiteCatalogue::BuildNewSitesTab() {
     StringGrid2->setAlternatingRowColors(true);
     StringGrid2->verticalHeader()->hide();
     StringGrid2->verticalHeader()->setDefaultSectionSize(30);
-    NewSitesLink = new TLinkGridToDataSource(Form, QStringLiteral("LinkGridToDataSourceBindSourceDB3"), Form->NewWebsitesDS);
-    const struct { const char* member; int width; } cols[] = {{"domain", 220}, {"type", 90}, {"auth", 60}, {"pagerank", 80},
-                                                              {"alexarank", 90}, {"max_life", 80}, {"max_images", 90}};
-    for (const auto& c : cols) NewSitesLink->AddColumn(QLatin1String(c.member), QLatin1String(c.member), c.width);
+    // The list pages made the grid link of this table; its headers come from the language files.
+    NewSitesLink = Form->findChild<TLinkGridToDataSource*>(QStringLiteral("LinkGDS4NewWebsites"));
+    if (!NewSitesLink) {
+        NewSitesLink = new TLinkGridToDataSource(Form, QStringLiteral("LinkGDS4NewWebsites"), Form->NewWebsitesDS);
+        for (const char* member : {"domain", "type", "auth", "pagerank", "alexarank", "max_life", "max_images"})
+            NewSitesLink->AddColumn(QLatin1String(member), QLatin1String(member));
+    }
     NewSitesModel = new TDataSetGridModel(StringGrid2);
     NewSitesModel->SetLink(NewSitesLink);
     StringGrid2->setModel(NewSitesModel);
-    for (int i = 0; i < NewSitesLink->ColumnCount(); ++i) StringGrid2->setColumnWidth(i, NewSitesLink->Column(i)->Width);
+    for (int i = 0; i < NewSitesLink->ColumnCount(); ++i)
+        if (NewSitesLink->Column(i)->Width > 0) StringGrid2->setColumnWidth(i, NewSitesLink->Column(i)->Width);
     v->addWidget(StringGrid2, 1);
     auto* autoAdd = Make<TCornerButton>(tab, "CornerButton11");
     autoAdd->setProperty("role", "primary");
@@ -131,7 +135,9 @@ void TSiteCatalogue::BuildSidePanel() {
     handle->setGeometry(995, 330, 24, 60);
     handle->setProperty("role", "handle");
     handle->installEventFilter(this);
-    handle->setVisible(Panel4->isVisible() || Form->LoggedIn);
+    // The handle is there while the panel is (that is, while a user is signed in).
+    handle->setVisible(!Panel4->isHidden());
+    Panel4->installEventFilter(this);
 
     auto* v = Panel4->layout() ? static_cast<QVBoxLayout*>(nullptr) : new QVBoxLayout(Panel4);
     if (!v) return;  // a panel laid out by someone else keeps its layout
@@ -183,6 +189,10 @@ void TSiteCatalogue::Image21Click() {
     slide->setDuration(700);
     slide->setEndValue(QPoint(SlideIn ? 754 : 1030, Panel4->y()));
     SlideIn = !SlideIn;
+    // The handle rides along on the panel's left edge.
+    connect(slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        if (QWidget* h = Form->Ctl<QWidget>(QStringLiteral("Image21"))) h->move(v.toPoint().x() - 35, h->y());
+    });
     connect(slide, &QPropertyAnimation::finished, this, [this] {
         if (CatalogueLoaded()) return;
         Form->ShowBusy(Form->MessageText(QStringLiteral("loading5")));
@@ -194,6 +204,8 @@ void TSiteCatalogue::Image21Click() {
 }
 
 bool TSiteCatalogue::eventFilter(QObject* o, QEvent* e) {
+    if (o == Panel4 && (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent))
+        if (QWidget* h = Form->Ctl<QWidget>(QStringLiteral("Image21"))) h->setVisible(e->type() == QEvent::ShowToParent);
     if (o->objectName() == QLatin1String("Image21") && e->type() == QEvent::MouseButtonRelease) Image21Click();
     return QObject::eventFilter(o, e);
 }

@@ -52,7 +52,7 @@ QWidget* TControlPanel::BuildMailTab(QWidget* tab) {
     form->addRow(CEdit15);
     form->addRow(CEdit16);
     form->addRow(Make<TLabel>(tab, "Label54"), ComboBox6);
-    form->addRow(Make<TLabel>(tab, "Label55"), ComboBox5);
+    form->addRow(Make<TLabel>(tab, "Label55M"), ComboBox5);
     form->addRow(Make<TLabel>(tab, "Label56"), ComboEdit2);
     form->addRow(Make<TLabel>(tab, "Label57"), ComboEdit3);
     form->addRow(CheckBox3);
@@ -268,7 +268,9 @@ void TControlPanel::OnPlugsTransferred(TWorkerThread* t) {
     Form->HideBusy();
     const TRESTResponse& r = t->GetResponse();
     if (r.StatusCode == 0) {
-        Alert(Form, QStringLiteral("actcredit"));
+        // No answer is a failure like any other; the account's welcome text
+        // would tell the user nothing here.
+        Alert(Form, QStringLiteral("actnewer6"));
         return;
     }
     Form->ShowModalMessage(QString::number(r.StatusCode) + r.Content());

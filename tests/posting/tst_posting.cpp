@@ -191,6 +191,16 @@ private slots:
         QTRY_COMPARE(shown, QString("200moved 300"));
     }
 
+    void transferWithoutAnswerIsAFailure() {
+        ApiBaseUrl = QStringLiteral("http://127.0.0.1:%1/").arg(RecordingServer::closedPort());
+        form->Ctl<QLineEdit>("Edit12")->setText("maria");
+        bool boxShown = false;
+        form->MessageBoxHook = [&boxShown](const QString&) { boxShown = true; };
+        form->Posting->ControlPanel->Button34Click();
+        QTRY_COMPARE(Bar(), Text("actnewer6"));
+        QVERIFY(!boxShown);
+    }
+
     void feederSaveByPageKey() {
         TRESTResponse list;
         list.StatusCode = 200;
