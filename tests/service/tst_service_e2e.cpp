@@ -103,7 +103,12 @@ private slots:
         ed->Button4Click();
         QVERIFY2(ed->SaveRunning(), qPrintable(bar()));
         QTRY_VERIFY_WITH_TIMEOUT(!ed->SaveRunning(), 60000);
-        QCOMPARE(bar(), form->MessageText(QStringLiteral("adadd")));
+        // "Post after save" is ticked by default: the saved plug is then sent to
+        // all sites, and that job's answer follows the save's own message.
+        QVERIFY(ed->CheckBox10->isChecked());
+        const QString queued = form->MessageText(QStringLiteral("SubmitPlugExecuted"));
+        QTRY_VERIFY_WITH_TIMEOUT(bar().contains(queued), 15000);
+        QVERIFY2(bar().startsWith(QStringLiteral("1")), qPrintable(bar()));
 
         // What the service now holds.
         const QByteArray t = svc.login("demo", "demo1234");
