@@ -284,7 +284,12 @@ void TListPages::ShowList(const QString& key) {
         SpinBox2->setValue(Form->ListPage.value(key, 0));
     }
     const QString search = Form->ListSearch.value(key);
-    if (!search.isEmpty()) {
+    // A list answer that arrives while the user is typing a new search must not
+    // wipe what they typed; the delayed search will send it.
+    const bool typing = Timer1->isActive() || (!Edit3->isHidden() && Edit3->hasFocus());
+    if (typing) {
+        // leave the search box as the user has it
+    } else if (!search.isEmpty()) {
         Edit3->setText(search);
         Edit3->show();
         SpeedButton25->hide();

@@ -169,6 +169,17 @@ private slots:
         QCOMPARE(f.form.ListPage.value("flist"), 1);
     }
 
+    // A list answer arriving while a new search is being typed keeps the typed text.
+    void lateAnswerKeepsTypedSearch() {
+        Fixture f;
+        f.openFeeders({1}, 120);
+        f.lists->SpeedButton25Click();
+        QTest::keyClicks(f.lists->Edit3, QStringLiteral("ab"));
+        f.lists->ShowList(QStringLiteral("flist"));   // what a completion does
+        QCOMPARE(f.lists->Edit3->text(), QStringLiteral("ab"));
+        QVERIFY(!f.lists->Edit3->isHidden());
+    }
+
     void enterSearchesCurrentPageEscapeCloses() {
         Fixture f;
         f.openFeeders({1}, 150);
