@@ -1,5 +1,7 @@
 #include "editor/EditorCore.h"
 
+#include "photo/PhotoIntake.h"
+
 #include <QJsonArray>
 #include <QUuid>
 
@@ -49,13 +51,8 @@ QPoint SlotPosition(int n, int stripWidth) {
 }
 
 QSize ShrinkSize(QSize p) {
-    const qint64 w = p.width(), h = p.height();
-    if (w <= 0 || h <= 0 || (w <= MaxPhotoWidth && h <= MaxPhotoHeight)) return p;
-    // Fit into the box: whichever side is the tighter limit decides, so a
-    // nearly square landscape photo is not left taller than 1920.
-    if (w * MaxPhotoHeight >= h * MaxPhotoWidth)
-        return QSize(MaxPhotoWidth, int(qMax<qint64>(1, h * MaxPhotoWidth / w)));
-    return QSize(int(qMax<qint64>(1, w * MaxPhotoHeight / h)), MaxPhotoHeight);
+    // The strip stores what the photo intake makes: one fitting rule for both.
+    return PhotoIntake::FitSize(p, QSize(MaxPhotoWidth, MaxPhotoHeight));
 }
 
 QSize SlotSizeFor(QSize pic, QSize slot) {
