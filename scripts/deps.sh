@@ -6,7 +6,7 @@ set -euo pipefail
 ZT_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-httpserver-dev qt6-websockets-dev libqt6sql6-sqlite qt6-image-formats-plugins
-  libqt6svg6 libxlsxwriter-dev libhpdf-dev libturbojpeg0-dev libexif-dev
+  libqt6svg6 libxlsxwriter-dev libhpdf-dev libturbojpeg0-dev libjpeg62-turbo-dev libexif-dev
   fonts-dejavu-core hunspell-en-us hunspell-ro hunspell-de-de hunspell-fr
   xvfb xauth poppler-utils python3-openpyxl
   libhunspell-dev

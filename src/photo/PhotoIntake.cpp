@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "photo/Parallel.h"
+#include "photo/ProgressiveJpeg.h"
 #include "photo/Resample.h"
 
 namespace PhotoIntake {
@@ -58,8 +59,6 @@ int OrientationFromTiff(const uchar* t, qsizetype n) {
     return 1;
 }
 
-QSize ScaledDims(int w, int h, tjscalingfactor sf) { return QSize(TJSCALED(w, sf), TJSCALED(h, sf)); }
-
 QImage DecodeJpeg(const QByteArray& data, QSize maxSize, QString* error) {
     TjHandle tj(false);
     if (!tj.h) { if (error) *error = QStringLiteral("cannot start the JPEG decoder"); return {}; }
@@ -77,19 +76,20 @@ QImage DecodeJpeg(const QByteArray& data, QSize maxSize, QString* error) {
     QSize target = FitSize(upright, maxSize);
     if (swap) target.transpose();
 
-    // Smallest DCT scale whose output still covers the target.
-    int nsf = 0;
-    tjscalingfactor* sfs = tjGetScalingFactors(&nsf);
-    tjscalingfactor best{1, 1};
-    QSize bestDims(w, h);
-    for (int i = 0; i < nsf; ++i) {
-        if (sfs[i].num > sfs[i].denom) continue;
-        QSize d = ScaledDims(w, h, sfs[i]);
-        if (d.width() >= target.width() && d.height() >= target.height() &&
-            qint64(d.width()) * d.height() < qint64(bestDims.width()) * bestDims.height()) {
-            best = sfs[i];
-            bestDims = d;
+    // Smallest DCT scale m/8 whose output still covers the target.
+    int m = 8;
+    while (m > 1 && ProgressiveJpeg::ScaledSize(w, h, m - 1).width() >= target.width() &&
+           ProgressiveJpeg::ScaledSize(w, h, m - 1).height() >= target.height())
+        --m;
+    const QSize bestDims = ProgressiveJpeg::ScaledSize(w, h, m);
+    ProgressiveJpeg::Header ph;
+    if (ProgressiveJpeg::ReadHeader(src, size_t(data.size()), &ph) && ph.progressive && ph.supported) {
+        QImage img = ProgressiveJpeg::Decode(src, size_t(data.size()), m);
+        if (!img.isNull()) {
+            if (bestDims != target) img = Resize(img, target);
+            return ApplyOrientation(img, orient);
         }
+        // Forms or damage it does not take go through libjpeg-turbo below.
     }
     QImage img(bestDims, QImage::Format_RGB32);
     if (img.isNull()) { if (error) *error = QStringLiteral("picture too large"); return {}; }

@@ -1,0 +1,735 @@
+#include "photo/ProgressiveJpeg.h"
+
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "photo/Parallel.h"
+
+namespace ProgressiveJpeg {
+
+namespace {
+
+// Zigzag position -> natural (row-major) position in the 8x8 block.
+constexpr uint8_t kNatural[64] = {
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+constexpr int kLookBits = 10;
+
+struct HuffTable {
+    bool defined = false;
+    // Lookup on the next kLookBits bits: length << 8 | symbol, 0 = longer code.
+    uint16_t look[1 << kLookBits] = {};
+    int32_t maxcode[18] = {};  // largest code of each length, -1 when none
+    int32_t valoff[18] = {};   // index of the first symbol of each length minus its code
+    uint8_t vals[256] = {};
+
+    bool Build(const uint8_t counts[16], const uint8_t* symbols, int n) {
+        if (n > 256) return false;
+        std::memcpy(vals, symbols, size_t(n));
+        std::fill(std::begin(look), std::end(look), uint16_t(0));
+        int code = 0, k = 0;
+        for (int len = 1; len <= 16; ++len) {
+            const int cnt = counts[len - 1];
+            valoff[len] = k - code;
+            if (cnt) {
+                for (int i = 0; i < cnt; ++i, ++k, ++code) {
+                    if (len <= kLookBits) {
+                        const int shift = kLookBits - len;
+                        for (int f = 0; f < (1 << shift); ++f)
+                            look[(code << shift) | f] = uint16_t(len << 8 | vals[k]);
+                    }
+                }
+                maxcode[len] = code - 1;
+            } else {
+                maxcode[len] = -1;
+            }
+            if (code > (1 << len)) return false;  // more codes than the length allows
+            code <<= 1;
+        }
+        maxcode[17] = INT32_MAX;
+        defined = true;
+        return true;
+    }
+};
+
+// Entropy-coded data reader: byte stuffing removed, zeros fed after a marker
+// or the end of the data (what decoders do with a truncated scan).
+struct BitReader {
+    const uint8_t* p = nullptr;
+    const uint8_t* end = nullptr;
+    uint64_t buf = 0;
+    int bits = 0;
+    bool atMarker = false;
+    bool corrupt = false;
+    // Zero bits fed after the data ended (always the last ones in buf). When
+    // a block needed them the rest of the interval is left undecoded, as
+    // libjpeg does, rather than filled with codes read from zeros.
+    int padBits = 0;
+    bool insufficient = false;
+
+    void Start(const uint8_t* b, const uint8_t* e) {
+        p = b;
+        end = e;
+        buf = 0;
+        bits = 0;
+        atMarker = false;
+        padBits = 0;
+        insufficient = false;
+    }
+
+    static bool HasFF(uint64_t w) {
+        const uint64_t v = ~w;
+        return ((v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL) != 0;
+    }
+
+    void Refill() {
+        if (!atMarker && end - p >= 8) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            if (!HasFF(w)) {
+                w = __builtin_bswap64(w);
+                const int n = (64 - bits) >> 3;
+                buf |= (n == 8 ? w : (w >> (64 - 8 * n))) << (64 - 8 * n - bits);
+                p += n;
+                bits += 8 * n;
+                return;
+            }
+        }
+        while (bits <= 56) {
+            uint64_t b = 0;
+            while (!atMarker) {
+                if (p >= end) { atMarker = true; break; }
+                if (*p != 0xFF) { b = *p++; break; }
+                if (p + 1 >= end) { atMarker = true; break; }
+                if (p[1] == 0x00) { b = 0xFF; p += 2; break; }
+                if (p[1] == 0xFF) { ++p; continue; }  // fill byte before a marker
+                atMarker = true;                       // a marker: the segment ends here
+            }
+            buf |= b << (56 - bits);
+            bits += 8;
+            if (atMarker) padBits += 8;
+        }
+    }
+
+    inline void Need(int n) {
+        if (bits < n) Refill();
+    }
+    inline uint32_t Get(int n) {  // n in 1..16, after Need
+        const uint32_t v = uint32_t(buf >> (64 - n));
+        buf <<= n;
+        bits -= n;
+        return v;
+    }
+    inline int Bit() {
+        Need(1);
+        return int(Get(1));
+    }
+    inline int Decode(const HuffTable& t) {
+        Need(32);
+        const uint16_t e = t.look[buf >> (64 - kLookBits)];
+        if (e) {
+            const int len = e >> 8;
+            buf <<= len;
+            bits -= len;
+            return e & 0xFF;
+        }
+        for (int len = kLookBits + 1; len <= 16; ++len) {
+            const int32_t code = int32_t(buf >> (64 - len));
+            if (code <= t.maxcode[len]) {
+                buf <<= len;
+                bits -= len;
+                return t.vals[(t.valoff[len] + code) & 0xFF];
+            }
+        }
+        corrupt = true;  // no such code: drop a bit so the scan still ends
+        buf <<= 1;
+        bits -= 1;
+        return 0;
+    }
+    static inline int Extend(uint32_t v, int s) {
+        return int(v) < (1 << (s - 1)) ? int(v) - (1 << s) + 1 : int(v);
+    }
+
+    // Moves past the restart marker that ends an interval.
+    void Restart() {
+        buf = 0;
+        bits = 0;
+        atMarker = false;
+        padBits = 0;
+        insufficient = false;
+        while (p + 1 < end) {
+            if (p[0] == 0xFF && p[1] >= 0xD0 && p[1] <= 0xD7) { p += 2; return; }
+            if (p[0] == 0xFF && p[1] != 0x00 && p[1] != 0xFF) return;  // another marker: data missing
+            ++p;
+        }
+    }
+};
+
+struct Component {
+    int id = 0, h = 1, v = 1, tq = 0;
+    int bw = 0, bh = 0;          // blocks stored (whole MCUs)
+    int realBw = 0, realBh = 0;  // blocks that cover the component's samples
+    int mh = 8, mv = 8;          // output pixels per block
+    int kh = 8, kv = 8;          // kept coefficient columns and rows
+    int kept = 64;
+    int8_t slot[64];             // zigzag index -> kept coefficient, -1 when not kept
+    std::vector<int16_t> coef;   // kept coefficients, block after block
+    std::vector<uint64_t> nz;    // bit k: zigzag coefficient k is non-zero
+    uint16_t quant[64] = {};     // natural order, latched at the component's first scan
+    bool quantLatched = false;
+    std::vector<float> th, tv;   // cosine tables with the 8-point scale: [out][freq]
+};
+
+struct Scan {
+    int ncomp = 0;
+    int comp[4] = {};
+    int dcTable[4] = {}, acTable[4] = {};
+    int ss = 0, se = 0, ah = 0, al = 0;
+    int restart = 0;
+    const uint8_t* data = nullptr;
+    const uint8_t* dataEnd = nullptr;
+    HuffTable* dc[4] = {};
+    HuffTable* ac[4] = {};
+    std::vector<int> deps;  // earlier scans this one must follow
+    std::atomic<int> done{0};  // rows finished: MCU rows (interleaved) or block rows
+};
+
+constexpr int kAllDone = INT_MAX / 8;
+
+struct Decoder {
+    int width = 0, height = 0;
+    int hmax = 1, vmax = 1, mcusX = 0, mcusY = 0;
+    int m = 8;
+    std::vector<Component> comps;
+    std::vector<std::unique_ptr<Scan>> scans;
+    std::vector<std::unique_ptr<HuffTable>> tables;  // one copy per definition, kept alive
+    uint16_t quant[4][64] = {};
+    bool quantDefined[4] = {};
+    bool adobeRgb = false;
+    std::atomic<bool> corrupt{false};
+    QImage out;
+    uchar* outBits = nullptr;  // taken once: threads write disjoint rows
+    qsizetype outStride = 0;
+
+    // --- headers -----------------------------------------------------------
+
+    static int Rd16(const uint8_t* p) { return p[0] << 8 | p[1]; }
+
+    // Walks the markers: frame, tables, scans (their entropy data located).
+    // Stops before allocating when frameOnly is set.
+    bool Parse(const uint8_t* data, size_t size, bool frameOnly, Header* hdr) {
+        if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return false;
+        const uint8_t* p = data + 2;
+        const uint8_t* end = data + size;
+        HuffTable* dcCur[4] = {};
+        HuffTable* acCur[4] = {};
+        int restart = 0;
+        bool frame = false, supported = false;
+        while (p + 4 <= end) {
+            if (p[0] != 0xFF) { ++p; continue; }  // stray bytes between segments
+            const uint8_t mk = p[1];
+            if (mk == 0xFF) { ++p; continue; }
+            if (mk == 0xD8 || mk == 0x01 || (mk >= 0xD0 && mk <= 0xD7)) { p += 2; continue; }
+            if (mk == 0xD9) break;
+            const int len = Rd16(p + 2);
+            if (len < 2 || p + 2 + len > end) return frame && !frameOnly && !scans.empty() && supported;
+            const uint8_t* s = p + 4;
+            const int n = len - 2;
+            if (mk >= 0xC0 && mk <= 0xCF && mk != 0xC4 && mk != 0xC8 && mk != 0xCC) {
+                if (frame || n < 6) return false;
+                frame = true;
+                const int precision = s[0];
+                height = Rd16(s + 1);
+                width = Rd16(s + 3);
+                const int nf = s[5];
+                if (n < 6 + 3 * nf || width <= 0) return false;
+                supported = mk == 0xC2 && precision == 8 && height > 0 && (nf == 1 || nf == 3);
+                comps.resize(size_t(nf));
+                for (int i = 0; i < nf; ++i) {
+                    Component& c = comps[size_t(i)];
+                    c.id = s[6 + 3 * i];
+                    c.h = s[7 + 3 * i] >> 4;
+                    c.v = s[7 + 3 * i] & 15;
+                    c.tq = s[8 + 3 * i];
+                    if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4 || c.tq > 3) supported = false;
+                    hmax = std::max(hmax, c.h);
+                    vmax = std::max(vmax, c.v);
+                }
+                for (const Component& c : comps)
+                    if (hmax % c.h || vmax % c.v) supported = false;
+                if (nf == 3 && comps[0].id == 'R' && comps[1].id == 'G' && comps[2].id == 'B') supported = false;
+                if (hdr) {
+                    hdr->width = width;
+                    hdr->height = height;
+                    hdr->progressive = mk == 0xC2;
+                    hdr->supported = supported && !adobeRgb;
+                }
+                if (frameOnly) return true;
+                if (!supported || adobeRgb) return false;
+                Layout();
+            } else if (mk == 0xC4) {
+                const uint8_t* q = s;
+                const uint8_t* qe = s + n;
+                while (q + 17 <= qe) {
+                    const int tc = q[0] >> 4, th = q[0] & 15;
+                    int total = 0;
+                    for (int i = 0; i < 16; ++i) total += q[1 + i];
+                    if (tc > 1 || th > 3 || q + 17 + total > qe) return false;
+                    auto t = std::make_unique<HuffTable>();
+                    if (!t->Build(q + 1, q + 17, total)) return false;
+                    (tc == 0 ? dcCur : acCur)[th] = t.get();
+                    tables.push_back(std::move(t));
+                    q += 17 + total;
+                }
+            } else if (mk == 0xDB) {
+                const uint8_t* q = s;
+                const uint8_t* qe = s + n;
+                while (q < qe) {
+                    const int pq = q[0] >> 4, tq = q[0] & 15;
+                    const int bytes = pq ? 128 : 64;
+                    if (tq > 3 || q + 1 + bytes > qe) return false;
+                    for (int i = 0; i < 64; ++i)
+                        quant[tq][kNatural[i]] = uint16_t(pq ? Rd16(q + 1 + 2 * i) : q[1 + i]);
+                    quantDefined[tq] = true;
+                    q += 1 + bytes;
+                }
+            } else if (mk == 0xDD) {
+                if (n < 2) return false;
+                restart = Rd16(s);
+            } else if (mk == 0xEE) {
+                // Adobe: transform 0 on three components means RGB, not YCbCr.
+                if (n >= 12 && std::memcmp(s, "Adobe", 5) == 0 && s[11] == 0) adobeRgb = true;
+            } else if (mk == 0xDA) {
+                if (!frame || n < 1) return false;
+                auto sc = std::make_unique<Scan>();
+                sc->ncomp = s[0];
+                if (sc->ncomp < 1 || sc->ncomp > 4 || n < 4 + 2 * sc->ncomp) return false;
+                for (int i = 0; i < sc->ncomp; ++i) {
+                    const int id = s[1 + 2 * i];
+                    int ci = -1;
+                    for (size_t k = 0; k < comps.size(); ++k)
+                        if (comps[k].id == id) ci = int(k);
+                    if (ci < 0) return false;
+                    sc->comp[i] = ci;
+                    sc->dcTable[i] = s[2 + 2 * i] >> 4;
+                    sc->acTable[i] = s[2 + 2 * i] & 15;
+                    if (sc->dcTable[i] > 3 || sc->acTable[i] > 3) return false;
+                }
+                const uint8_t* t = s + 1 + 2 * sc->ncomp;
+                sc->ss = t[0];
+                sc->se = t[1];
+                sc->ah = t[2] >> 4;
+                sc->al = t[2] & 15;
+                sc->restart = restart;
+                // The scan forms a progressive decoder accepts.
+                if (sc->ss == 0 ? sc->se != 0 : (sc->se < sc->ss || sc->se > 63 || sc->ncomp != 1)) return false;
+                if (sc->al > 13 || sc->ah > 13) return false;
+                for (int i = 0; i < sc->ncomp; ++i) {
+                    Component& c = comps[size_t(sc->comp[i])];
+                    if (!c.quantLatched) {
+                        if (!quantDefined[c.tq]) return false;
+                        std::memcpy(c.quant, quant[c.tq], sizeof c.quant);
+                        c.quantLatched = true;
+                    }
+                    sc->dc[i] = dcCur[sc->dcTable[i]];
+                    sc->ac[i] = acCur[sc->acTable[i]];
+                    // Tables a scan needs: DC ones for a first DC scan, AC ones for AC scans.
+                    if (sc->ss == 0 && sc->ah == 0 && !sc->dc[i]) return false;
+                    if (sc->ss > 0 && !sc->ac[i]) return false;
+                }
+                // The entropy data runs to the next marker that is not a restart.
+                const uint8_t* d = p + 2 + len;
+                const uint8_t* q = d;
+                while (true) {
+                    q = static_cast<const uint8_t*>(std::memchr(q, 0xFF, size_t(end - q)));
+                    if (!q || q + 1 >= end) { q = end; break; }
+                    const uint8_t nx = q[1];
+                    if (nx == 0x00 || nx == 0xFF || (nx >= 0xD0 && nx <= 0xD7)) { q += nx == 0xFF ? 1 : 2; continue; }
+                    break;
+                }
+                sc->data = d;
+                sc->dataEnd = q;
+                scans.push_back(std::move(sc));
+                p = q;
+                continue;
+            }
+            p += 2 + len;
+        }
+        return frame && !frameOnly && supported && !adobeRgb && !scans.empty();
+    }
+
+    static std::vector<float> CosTable(int outN, int freqN) {
+        // Each block's low frequencies sampled at outN pixel centres with the
+        // 8-point transform's scale, so a DC value gives the same level.
+        std::vector<float> t(size_t(outN) * freqN);
+        for (int x = 0; x < outN; ++x)
+            for (int u = 0; u < freqN; ++u)
+                t[size_t(x) * freqN + u] = float((u == 0 ? M_SQRT1_2 : 1.0) / 2.0 *
+                                                 std::cos((2.0 * x + 1.0) * u * M_PI / (2.0 * outN)));
+        return t;
+    }
+
+    void Layout() {
+        mcusX = (width + 8 * hmax - 1) / (8 * hmax);
+        mcusY = (height + 8 * vmax - 1) / (8 * vmax);
+        for (Component& c : comps) {
+            c.bw = mcusX * c.h;
+            c.bh = mcusY * c.v;
+            const int cw = (width * c.h + hmax - 1) / hmax, ch = (height * c.v + vmax - 1) / vmax;
+            c.realBw = (cw + 7) / 8;
+            c.realBh = (ch + 7) / 8;
+        }
+    }
+
+    bool Allocate(int scaleM) {
+        m = scaleM;
+        for (Component& c : comps) {
+            c.mh = m * hmax / c.h;
+            c.mv = m * vmax / c.v;
+            c.kh = std::min(8, c.mh);
+            c.kv = std::min(8, c.mv);
+            c.kept = c.kh * c.kv;
+            for (int k = 0; k < 64; ++k) {
+                const int r = kNatural[k] / 8, col = kNatural[k] % 8;
+                c.slot[k] = int8_t(r < c.kv && col < c.kh ? r * c.kh + col : -1);
+            }
+            const size_t blocks = size_t(c.bw) * c.bh;
+            try {
+                c.coef.assign(blocks * size_t(c.kept), 0);
+                c.nz.assign(blocks, 0);
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+            c.th = CosTable(c.mh, c.kh);
+            c.tv = CosTable(c.mv, c.kv);
+        }
+        // A scan follows every earlier scan that writes the same coefficients
+        // of the same component (DC with DC, AC with AC: AC scans share the
+        // non-zero bits of their blocks).
+        for (size_t j = 0; j < scans.size(); ++j)
+            for (size_t i = 0; i < j; ++i) {
+                bool dep = false;
+                for (int a = 0; a < scans[j]->ncomp; ++a)
+                    for (int b = 0; b < scans[i]->ncomp; ++b)
+                        if (scans[j]->comp[a] == scans[i]->comp[b] && (scans[j]->ss == 0) == (scans[i]->ss == 0))
+                            dep = true;
+                if (dep) scans[j]->deps.push_back(int(i));
+            }
+        return true;
+    }
+
+    // --- progress between threads -----------------------------------------
+
+    // Waits until scan s has finished block rows [0, rows) of component c.
+    void WaitRows(const Scan& s, int c, int rows) {
+        const int v = comps[size_t(c)].v;
+        for (;;) {
+            const int d = s.done.load(std::memory_order_acquire);
+            if (d >= kAllDone || (s.ncomp > 1 ? d * v : d) >= rows) return;
+            s.done.wait(d, std::memory_order_acquire);
+        }
+    }
+
+    static void Publish(Scan& s, int value) {
+        s.done.store(value, std::memory_order_release);
+        s.done.notify_all();
+    }
+
+    // --- scans ----------------------------------------------------------------
+
+    struct ScanState {
+        BitReader br;
+        int pred[4] = {};
+        int eobrun = 0;
+        int mcusLeft = 0;  // until the next restart marker
+    };
+
+    void DecodeBlock(const Scan& sc, int ci, Component& c, size_t block, ScanState& st) {
+        BitReader& br = st.br;
+        int16_t* coef = c.coef.data() + block * size_t(c.kept);
+        uint64_t& nz = c.nz[block];
+        if (sc.ss == 0) {  // DC
+            if (sc.ah == 0) {
+                const int s = br.Decode(*sc.dc[ci]);
+                int diff = 0;
+                if (s) {
+                    if (s > 15) { br.corrupt = true; return; }
+                    br.Need(s);
+                    diff = BitReader::Extend(br.Get(s), s);
+                }
+                st.pred[ci] += diff;
+                coef[0] = int16_t(uint32_t(st.pred[ci]) << sc.al);
+            } else if (br.Bit()) {
+                coef[0] = int16_t(coef[0] | (1 << sc.al));
+            }
+            return;
+        }
+        const HuffTable& ac = *sc.ac[ci];
+        const int se = sc.se;
+        if (sc.ah == 0) {  // first AC scan of a band
+            if (st.eobrun > 0) { --st.eobrun; return; }
+            for (int k = sc.ss; k <= se; ++k) {
+                const int rs = br.Decode(ac);
+                const int r = rs >> 4, s = rs & 15;
+                if (s) {
+                    k += r;
+                    if (k > se) { br.corrupt = true; return; }
+                    br.Need(s);
+                    const int val = BitReader::Extend(br.Get(s), s);
+                    nz |= uint64_t(1) << k;
+                    if (c.slot[k] >= 0) coef[c.slot[k]] = int16_t(uint32_t(val) << sc.al);
+                } else if (r == 15) {
+                    k += 15;
+                } else {
+                    st.eobrun = 1 << r;
+                    if (r) {
+                        br.Need(r);
+                        st.eobrun += int(br.Get(r));
+                    }
+                    --st.eobrun;
+                    return;
+                }
+            }
+            return;
+        }
+        // Refinement of a band: one more bit for every non-zero coefficient,
+        // and coefficients that become non-zero (always +-1 at this bit).
+        const int p1 = 1 << sc.al, m1 = -p1;
+        auto refine = [&](int k) {
+            if (br.Bit()) {
+                const int sl = c.slot[k];
+                if (sl >= 0 && (coef[sl] & p1) == 0) coef[sl] = int16_t(coef[sl] + (coef[sl] >= 0 ? p1 : m1));
+            }
+        };
+        int k = sc.ss;
+        if (st.eobrun == 0) {
+            for (; k <= se; ++k) {
+                const int rs = br.Decode(ac);
+                int r = rs >> 4, s = rs & 15;
+                if (s) {
+                    if (s != 1) br.corrupt = true;
+                    s = br.Bit() ? p1 : m1;
+                } else if (r != 15) {
+                    st.eobrun = 1 << r;
+                    if (r) {
+                        br.Need(r);
+                        st.eobrun += int(br.Get(r));
+                    }
+                    break;
+                }
+                // Skip r zero coefficients (refining the non-zero ones met on the way).
+                for (; k <= se; ++k) {
+                    if (nz >> k & 1) {
+                        refine(k);
+                    } else {
+                        if (r == 0) break;
+                        --r;
+                    }
+                }
+                if (s) {
+                    if (k > se) { br.corrupt = true; return; }
+                    nz |= uint64_t(1) << k;
+                    if (c.slot[k] >= 0) coef[c.slot[k]] = int16_t(s);
+                }
+            }
+        }
+        if (st.eobrun > 0 && k <= se) {
+            // The rest of the band: only the non-zero coefficients take a bit.
+            uint64_t rest = nz >> k << k;
+            if (se < 63) rest &= (uint64_t(1) << (se + 1)) - 1;
+            while (rest) {
+                refine(__builtin_ctzll(rest));
+                rest &= rest - 1;
+            }
+        }
+        if (st.eobrun > 0) --st.eobrun;
+    }
+
+    void RunScan(int index) {
+        Scan& sc = *scans[size_t(index)];
+        ScanState st;
+        st.br.Start(sc.data, sc.dataEnd);
+        st.mcusLeft = sc.restart;
+        auto restartCheck = [&] {
+            if (sc.restart == 0) return;
+            if (st.mcusLeft == 0) {
+                st.br.Restart();
+                st.mcusLeft = sc.restart;
+                std::fill(std::begin(st.pred), std::end(st.pred), 0);
+                st.eobrun = 0;
+            }
+            --st.mcusLeft;
+        };
+        if (sc.ncomp == 1) {
+            const int ci = sc.comp[0];
+            Component& c = comps[size_t(ci)];
+            for (int by = 0; by < c.realBh; ++by) {
+                for (int d : sc.deps) WaitRows(*scans[size_t(d)], ci, by + 1);
+                for (int bx = 0; bx < c.realBw; ++bx) {
+                    restartCheck();
+                    if (st.br.insufficient) continue;
+                    DecodeBlock(sc, 0, c, size_t(by) * c.bw + bx, st);
+                    if (st.br.bits < st.br.padBits) st.br.insufficient = true;
+                }
+                if (st.br.corrupt) break;
+                Publish(sc, by + 1);
+            }
+        } else {
+            for (int my = 0; my < mcusY; ++my) {
+                for (int d : sc.deps)
+                    for (int i = 0; i < sc.ncomp; ++i)
+                        WaitRows(*scans[size_t(d)], sc.comp[i], (my + 1) * comps[size_t(sc.comp[i])].v);
+                for (int mx = 0; mx < mcusX; ++mx) {
+                    restartCheck();
+                    if (st.br.insufficient) continue;
+                    for (int i = 0; i < sc.ncomp; ++i) {
+                        Component& c = comps[size_t(sc.comp[i])];
+                        for (int y = 0; y < c.v; ++y)
+                            for (int x = 0; x < c.h; ++x)
+                                DecodeBlock(sc, i, c, size_t(my * c.v + y) * c.bw + size_t(mx * c.h + x), st);
+                    }
+                    if (st.br.bits < st.br.padBits) st.br.insufficient = true;
+                }
+                if (st.br.corrupt) break;
+                Publish(sc, my + 1);
+            }
+        }
+        if (st.br.corrupt) corrupt.store(true);
+        Publish(sc, kAllDone);
+    }
+
+    // --- output -----------------------------------------------------------
+
+    // One block's kept coefficients to mh x mv pixels (level-shifted, clamped).
+    static void Idct(const Component& c, const int16_t* coef, uint8_t* dst, size_t stride) {
+        float x[64], tmp[8 * 32];  // up to 8 rows of 32 samples (4x chroma at full scale)
+        const int kh = c.kh, kv = c.kv, mh = c.mh, mv = c.mv;
+        for (int r = 0; r < kv; ++r)
+            for (int u = 0; u < kh; ++u) x[r * kh + u] = float(coef[r * kh + u]) * float(c.quant[r * 8 + u]);
+        // Rows: kv rows of kh frequencies -> kv rows of mh samples.
+        for (int r = 0; r < kv; ++r) {
+            const float* xr = x + r * kh;
+            for (int i = 0; i < mh; ++i) {
+                const float* t = c.th.data() + size_t(i) * kh;
+                float s = 0;
+                for (int u = 0; u < kh; ++u) s += t[u] * xr[u];
+                tmp[r * mh + i] = s;
+            }
+        }
+        // Columns.
+        for (int j = 0; j < mv; ++j) {
+            const float* t = c.tv.data() + size_t(j) * kv;
+            uint8_t* o = dst + size_t(j) * stride;
+            for (int i = 0; i < mh; ++i) {
+                float s = 128.5f;
+                for (int r = 0; r < kv; ++r) s += t[r] * tmp[r * mh + i];
+                o[i] = uint8_t(s <= 0 ? 0 : (s >= 255 ? 255 : int(s)));
+            }
+        }
+    }
+
+    // MCU rows [r0, r1) to pixels, once every scan has passed them.
+    void RunOutput(int r0, int r1) {
+        for (const auto& s : scans)
+            for (int i = 0; i < s->ncomp; ++i) {
+                const Component& c = comps[size_t(s->comp[i])];
+                WaitRows(*s, s->comp[i], std::min(r1 * c.v, s->ncomp > 1 ? c.bh : c.realBh));
+            }
+        const int planeW = mcusX * hmax * m;
+        const int rowsPx = (r1 - r0) * vmax * m;
+        std::vector<uint8_t> planes(size_t(planeW) * rowsPx * comps.size());
+        for (size_t ci = 0; ci < comps.size(); ++ci) {
+            const Component& c = comps[ci];
+            uint8_t* plane = planes.data() + ci * size_t(planeW) * rowsPx;
+            for (int by = r0 * c.v; by < r1 * c.v; ++by)
+                for (int bx = 0; bx < c.bw; ++bx)
+                    Idct(c, c.coef.data() + (size_t(by) * c.bw + bx) * size_t(c.kept),
+                         plane + size_t(by - r0 * c.v) * c.mv * planeW + size_t(bx) * c.mh, size_t(planeW));
+        }
+        const int y0 = r0 * vmax * m, y1 = std::min(out.height(), r1 * vmax * m);
+        const int w = out.width();
+        for (int y = y0; y < y1; ++y) {
+            auto* o = reinterpret_cast<uint32_t*>(outBits + y * outStride);
+            const uint8_t* py = planes.data() + size_t(y - y0) * planeW;
+            if (comps.size() == 1) {
+                for (int x = 0; x < w; ++x) o[x] = 0xFF000000u | uint32_t(py[x]) * 0x010101u;
+                continue;
+            }
+            const uint8_t* pb = py + size_t(planeW) * rowsPx;
+            const uint8_t* pr = pb + size_t(planeW) * rowsPx;
+            for (int x = 0; x < w; ++x) {
+                // JFIF YCbCr -> RGB in 16.16 fixed point.
+                const int Y = py[x] << 16, cb = pb[x] - 128, cr = pr[x] - 128;
+                int r = (Y + 91881 * cr + 32768) >> 16;
+                int g = (Y - 22554 * cb - 46802 * cr + 32768) >> 16;
+                int b = (Y + 116130 * cb + 32768) >> 16;
+                r = r < 0 ? 0 : (r > 255 ? 255 : r);
+                g = g < 0 ? 0 : (g > 255 ? 255 : g);
+                b = b < 0 ? 0 : (b > 255 ? 255 : b);
+                o[x] = 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+            }
+        }
+    }
+
+    QImage Run() {
+        const QSize sz = ScaledSize(width, height, m);
+        out = QImage(sz, QImage::Format_RGB32);
+        if (out.isNull()) return {};
+        outBits = out.bits();
+        outStride = out.bytesPerLine();
+        // Tasks in file order: the scans, then bands of output rows. Threads
+        // take the next task and wait only on earlier tasks, which are always
+        // being run, so any number of threads (one included) finishes.
+        const int bands = std::max(1, std::min(mcusY, 4 * PhotoParallel::Threads()));
+        const int ntasks = int(scans.size()) + bands;
+        std::atomic<int> next{0};
+        auto work = [&] {
+            for (;;) {
+                const int t = next.fetch_add(1);
+                if (t >= ntasks) return;
+                if (t < int(scans.size())) {
+                    RunScan(t);
+                } else {
+                    const int b = t - int(scans.size());
+                    RunOutput(int(qint64(mcusY) * b / bands), int(qint64(mcusY) * (b + 1) / bands));
+                }
+            }
+        };
+        PhotoParallel::For(PhotoParallel::Threads(), 1, [&](int b, int e) {
+            for (int i = b; i < e; ++i) work();
+        });
+        if (corrupt.load()) return {};
+        return out;
+    }
+};
+
+}  // namespace
+
+bool ReadHeader(const uint8_t* data, size_t size, Header* header) {
+    Decoder d;
+    Header h;
+    if (!d.Parse(data, size, true, &h)) return false;
+    if (header) *header = h;
+    return true;
+}
+
+QSize ScaledSize(int width, int height, int m) {
+    return QSize(int((qint64(width) * m + 7) / 8), int((qint64(height) * m + 7) / 8));
+}
+
+QImage Decode(const uint8_t* data, size_t size, int m) {
+    if (m < 1 || m > 8) return {};
+    auto d = std::make_unique<Decoder>();
+    if (!d->Parse(data, size, false, nullptr)) return {};
+    if (!d->Allocate(m)) return {};
+    return d->Run();
+}
+
+}  // namespace ProgressiveJpeg
