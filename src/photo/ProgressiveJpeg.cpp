@@ -6,7 +6,11 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
+#include <chrono>
+#include <cstdio>
+#include <pthread.h>
 
 #include "photo/Parallel.h"
 
@@ -29,6 +33,10 @@ struct HuffTable {
     int32_t maxcode[18] = {};  // largest code of each length, -1 when none
     int32_t valoff[18] = {};   // index of the first symbol of each length minus its code
     uint8_t vals[256] = {};
+    // For AC tables: codes whose value bits fit in the lookahead too, decoded
+    // in one step (len 0 = not such a code).
+    struct Fast { int16_t value; uint8_t run; uint8_t len; };
+    Fast fast[1 << kLookBits] = {};
 
     bool Build(const uint8_t counts[16], const uint8_t* symbols, int n) {
         if (n > 256) return false;
@@ -54,6 +62,14 @@ struct HuffTable {
             code <<= 1;
         }
         maxcode[17] = INT32_MAX;
+        for (int i = 0; i < (1 << kLookBits); ++i) {
+            fast[i] = Fast{0, 0, 0};
+            const int len = look[i] >> 8, rs = look[i] & 0xFF, sz = rs & 15;
+            if (!len || !sz || len + sz > kLookBits) continue;
+            const int v = (i >> (kLookBits - len - sz)) & ((1 << sz) - 1);
+            const int val = v < (1 << (sz - 1)) ? v - (1 << sz) + 1 : v;
+            fast[i] = Fast{int16_t(val), uint8_t(rs >> 4), uint8_t(len + sz)};
+        }
         defined = true;
         return true;
     }
@@ -180,11 +196,17 @@ struct Component {
     int kh = 8, kv = 8;          // kept coefficient columns and rows
     int kept = 64;
     int8_t slot[64];             // zigzag index -> kept coefficient, -1 when not kept
+    uint64_t keptMask = 0;       // bit k: zigzag coefficient k is kept
     std::vector<int16_t> coef;   // kept coefficients, block after block
     std::vector<uint64_t> nz;    // bit k: zigzag coefficient k is non-zero
     uint16_t quant[64] = {};     // natural order, latched at the component's first scan
     bool quantLatched = false;
-    std::vector<float> th, tv;   // cosine tables with the 8-point scale: [out][freq]
+    std::vector<float> th, tv;   // cosine tables with the 8-point scale: [freq][out]
+    float quantF[64] = {};       // quant as float, natural order
+    uint64_t rowsFrom[8] = {};   // zigzag positions of kept coefficients in rows >= r
+    // The two passes of the inverse transform, chosen for mh once.
+    void (*rows)(const Component&, const int16_t*, int, float*) = nullptr;
+    void (*cols)(const Component&, const float*, int, uint8_t*, size_t) = nullptr;
 };
 
 struct Scan {
@@ -202,6 +224,77 @@ struct Scan {
 };
 
 constexpr int kAllDone = INT_MAX / 8;
+
+// Row pass: nr rows of kh = min(8, MH) coefficients -> nr rows of MH samples.
+// With MH known the loops unroll and run over whole vectors.
+template <int MH>
+void RowsFixed(const Component& c, const int16_t* coef, int nr, float* tmp) {
+    constexpr int KH = MH < 8 ? MH : 8;
+    const float* th = c.th.data();
+    for (int r = 0; r < nr; ++r) {
+        float acc[MH] = {};
+        for (int u = 0; u < KH; ++u) {
+            const float x = float(coef[r * KH + u]) * c.quantF[r * 8 + u];
+            for (int i = 0; i < MH; ++i) acc[i] += x * th[u * MH + i];
+        }
+        std::memcpy(tmp + r * MH, acc, sizeof acc);
+    }
+}
+
+void RowsAny(const Component& c, const int16_t* coef, int nr, float* tmp) {
+    const int kh = c.kh, mh = c.mh;
+    for (int r = 0; r < nr; ++r) {
+        float* t = tmp + r * mh;
+        for (int i = 0; i < mh; ++i) t[i] = 0;
+        for (int u = 0; u < kh; ++u) {
+            const float x = float(coef[r * kh + u]) * c.quantF[r * 8 + u];
+            for (int i = 0; i < mh; ++i) t[i] += x * c.th[size_t(u) * mh + i];
+        }
+    }
+}
+
+inline uint8_t ToByte(float v) { return uint8_t(v <= 0 ? 0 : (v >= 255 ? 255 : int(v))); }
+
+// Column pass: nr rows of MH samples -> mv rows of pixels.
+template <int MH>
+void ColsFixed(const Component& c, const float* tmp, int nr, uint8_t* dst, size_t stride) {
+    const int mv = c.mv;
+    const float* tv = c.tv.data();
+    for (int j = 0; j < mv; ++j) {
+        float acc[MH];
+        for (int i = 0; i < MH; ++i) acc[i] = 128.5f;
+        for (int r = 0; r < nr; ++r) {
+            const float w = tv[r * mv + j];
+            for (int i = 0; i < MH; ++i) acc[i] += w * tmp[r * MH + i];
+        }
+        uint8_t* o = dst + size_t(j) * stride;
+        for (int i = 0; i < MH; ++i) o[i] = ToByte(acc[i]);
+    }
+}
+
+void ColsAny(const Component& c, const float* tmp, int nr, uint8_t* dst, size_t stride) {
+    const int mv = c.mv, mh = c.mh;
+    for (int j = 0; j < mv; ++j) {
+        uint8_t* o = dst + size_t(j) * stride;
+        for (int i = 0; i < mh; ++i) {
+            float s = 128.5f;
+            for (int r = 0; r < nr; ++r) s += c.tv[size_t(r) * mv + j] * tmp[r * mh + i];
+            o[i] = ToByte(s);
+        }
+    }
+}
+
+template <int... N>
+void PickFrom(Component& c, std::integer_sequence<int, N...>) {
+    c.rows = RowsAny;
+    c.cols = ColsAny;
+    ((c.mh == N ? (c.rows = RowsFixed<N>, c.cols = ColsFixed<N>, 0) : 0), ...);
+}
+
+// Every block width a scale m/8 gives: m for luma, 2m for half-width chroma.
+void PickPasses(Component& c) {
+    PickFrom(c, std::integer_sequence<int, 1, 2, 3, 4, 5, 6, 7, 8, 10, 12, 14, 16>{});
+}
 
 struct Decoder {
     int width = 0, height = 0;
@@ -371,7 +464,7 @@ struct Decoder {
         std::vector<float> t(size_t(outN) * freqN);
         for (int x = 0; x < outN; ++x)
             for (int u = 0; u < freqN; ++u)
-                t[size_t(x) * freqN + u] = float((u == 0 ? M_SQRT1_2 : 1.0) / 2.0 *
+                t[size_t(u) * outN + x] = float((u == 0 ? M_SQRT1_2 : 1.0) / 2.0 *
                                                  std::cos((2.0 * x + 1.0) * u * M_PI / (2.0 * outN)));
         return t;
     }
@@ -399,6 +492,7 @@ struct Decoder {
             for (int k = 0; k < 64; ++k) {
                 const int r = kNatural[k] / 8, col = kNatural[k] % 8;
                 c.slot[k] = int8_t(r < c.kv && col < c.kh ? r * c.kh + col : -1);
+                if (c.slot[k] >= 0) c.keptMask |= uint64_t(1) << k;
             }
             const size_t blocks = size_t(c.bw) * c.bh;
             try {
@@ -409,6 +503,11 @@ struct Decoder {
             }
             c.th = CosTable(c.mh, c.kh);
             c.tv = CosTable(c.mv, c.kv);
+            for (int i = 0; i < 64; ++i) c.quantF[i] = float(c.quant[i]);
+            for (int r = 0; r < 8; ++r)
+                for (int k = 0; k < 64; ++k)
+                    if (kNatural[k] / 8 >= r && c.slot[k] >= 0) c.rowsFrom[r] |= uint64_t(1) << k;
+            PickPasses(c);
         }
         // A scan follows every earlier scan that writes the same coefficients
         // of the same component (DC with DC, AC with AC: AC scans share the
@@ -476,6 +575,17 @@ struct Decoder {
         if (sc.ah == 0) {  // first AC scan of a band
             if (st.eobrun > 0) { --st.eobrun; return; }
             for (int k = sc.ss; k <= se; ++k) {
+                br.Need(32);
+                const HuffTable::Fast f = ac.fast[br.buf >> (64 - kLookBits)];
+                if (f.len) {
+                    br.buf <<= f.len;
+                    br.bits -= f.len;
+                    k += f.run;
+                    if (k > se) { br.corrupt = true; return; }
+                    nz |= uint64_t(1) << k;
+                    if (c.slot[k] >= 0) coef[c.slot[k]] = int16_t(uint32_t(int(f.value)) << sc.al);
+                    continue;
+                }
                 const int rs = br.Decode(ac);
                 const int r = rs >> 4, s = rs & 15;
                 if (s) {
@@ -502,17 +612,38 @@ struct Decoder {
         // Refinement of a band: one more bit for every non-zero coefficient,
         // and coefficients that become non-zero (always +-1 at this bit).
         const int p1 = 1 << sc.al, m1 = -p1;
-        auto refine = [&](int k) {
-            if (br.Bit()) {
-                const int sl = c.slot[k];
-                if (sl >= 0 && (coef[sl] & p1) == 0) coef[sl] = int16_t(coef[sl] + (coef[sl] >= 0 ? p1 : m1));
+        // One correction bit for each coefficient in corr (in zigzag order);
+        // the bits of coefficients this scale does not keep are just skipped.
+        auto refine = [&](uint64_t corr) {
+            while (corr) {
+                uint64_t chunk = corr;
+                int n = __builtin_popcountll(chunk);
+                if (n > 48) {  // more than the bit buffer holds: the lower half first
+                    chunk = corr & 0xFFFFFFFFu;
+                    n = __builtin_popcountll(chunk);
+                }
+                br.Need(n);
+                const uint64_t v = br.buf >> (64 - n);
+                br.buf <<= n;
+                br.bits -= n;
+                for (uint64_t apply = chunk & c.keptMask; apply; apply &= apply - 1) {
+                    const int pos = __builtin_ctzll(apply);
+                    const int idx = __builtin_popcountll(chunk & ((uint64_t(1) << pos) - 1));
+                    if (v >> (n - 1 - idx) & 1) {
+                        int16_t& cf = coef[c.slot[pos]];
+                        if ((cf & p1) == 0) cf = int16_t(cf + (cf >= 0 ? p1 : m1));
+                    }
+                }
+                corr &= ~chunk;
             }
         };
+        const uint64_t upToSe = se == 63 ? ~uint64_t(0) : (uint64_t(1) << (se + 1)) - 1;
         int k = sc.ss;
         if (st.eobrun == 0) {
             for (; k <= se; ++k) {
                 const int rs = br.Decode(ac);
-                int r = rs >> 4, s = rs & 15;
+                const int r = rs >> 4;
+                int s = rs & 15;
                 if (s) {
                     if (s != 1) br.corrupt = true;
                     s = br.Bit() ? p1 : m1;
@@ -524,15 +655,14 @@ struct Decoder {
                     }
                     break;
                 }
-                // Skip r zero coefficients (refining the non-zero ones met on the way).
-                for (; k <= se; ++k) {
-                    if (nz >> k & 1) {
-                        refine(k);
-                    } else {
-                        if (r == 0) break;
-                        --r;
-                    }
-                }
+                // Skip r zero coefficients, refining the non-zero ones met on
+                // the way, to the zero coefficient the symbol is about.
+                const uint64_t band = upToSe & (~uint64_t(0) << k);
+                uint64_t zeros = ~nz & band;
+                for (int i = 0; i < r && zeros; ++i) zeros &= zeros - 1;
+                const int target = zeros ? __builtin_ctzll(zeros) : se + 1;
+                refine(nz & band & (target >= 64 ? ~uint64_t(0) : (uint64_t(1) << target) - 1));
+                k = target;
                 if (s) {
                     if (k > se) { br.corrupt = true; return; }
                     nz |= uint64_t(1) << k;
@@ -542,12 +672,7 @@ struct Decoder {
         }
         if (st.eobrun > 0 && k <= se) {
             // The rest of the band: only the non-zero coefficients take a bit.
-            uint64_t rest = nz >> k << k;
-            if (se < 63) rest &= (uint64_t(1) << (se + 1)) - 1;
-            while (rest) {
-                refine(__builtin_ctzll(rest));
-                rest &= rest - 1;
-            }
+            refine(nz & upToSe & (~uint64_t(0) << k));
         }
         if (st.eobrun > 0) --st.eobrun;
     }
@@ -608,31 +733,21 @@ struct Decoder {
     // --- output -----------------------------------------------------------
 
     // One block's kept coefficients to mh x mv pixels (level-shifted, clamped).
-    static void Idct(const Component& c, const int16_t* coef, uint8_t* dst, size_t stride) {
-        float x[64], tmp[8 * 32];  // up to 8 rows of 32 samples (4x chroma at full scale)
-        const int kh = c.kh, kv = c.kv, mh = c.mh, mv = c.mv;
-        for (int r = 0; r < kv; ++r)
-            for (int u = 0; u < kh; ++u) x[r * kh + u] = float(coef[r * kh + u]) * float(c.quant[r * 8 + u]);
-        // Rows: kv rows of kh frequencies -> kv rows of mh samples.
-        for (int r = 0; r < kv; ++r) {
-            const float* xr = x + r * kh;
-            for (int i = 0; i < mh; ++i) {
-                const float* t = c.th.data() + size_t(i) * kh;
-                float s = 0;
-                for (int u = 0; u < kh; ++u) s += t[u] * xr[u];
-                tmp[r * mh + i] = s;
-            }
+    static void Idct(const Component& c, const int16_t* coef, uint64_t nz, uint8_t* dst, size_t stride) {
+        // Rows below the last one with a non-zero coefficient add nothing
+        // (photos have few high frequencies; flat chroma blocks are DC only).
+        const uint64_t ac = nz & c.keptMask & ~uint64_t(1);
+        if (!ac) {
+            const float dc = float(coef[0]) * c.quantF[0] * c.th[0] * c.tv[0] + 128.5f;
+            const uint8_t v = uint8_t(dc <= 0 ? 0 : (dc >= 255 ? 255 : int(dc)));
+            for (int j = 0; j < c.mv; ++j) std::memset(dst + size_t(j) * stride, v, size_t(c.mh));
+            return;
         }
-        // Columns.
-        for (int j = 0; j < mv; ++j) {
-            const float* t = c.tv.data() + size_t(j) * kv;
-            uint8_t* o = dst + size_t(j) * stride;
-            for (int i = 0; i < mh; ++i) {
-                float s = 128.5f;
-                for (int r = 0; r < kv; ++r) s += t[r] * tmp[r * mh + i];
-                o[i] = uint8_t(s <= 0 ? 0 : (s >= 255 ? 255 : int(s)));
-            }
-        }
+        int nr = c.kv;
+        while (nr > 1 && !(ac & c.rowsFrom[nr - 1])) --nr;
+        float tmp[8 * 32];  // up to 8 rows of 32 samples (4x chroma at full scale)
+        c.rows(c, coef, nr, tmp);
+        c.cols(c, tmp, nr, dst, stride);
     }
 
     // MCU rows [r0, r1) to pixels, once every scan has passed them.
@@ -650,7 +765,7 @@ struct Decoder {
             uint8_t* plane = planes.data() + ci * size_t(planeW) * rowsPx;
             for (int by = r0 * c.v; by < r1 * c.v; ++by)
                 for (int bx = 0; bx < c.bw; ++bx)
-                    Idct(c, c.coef.data() + (size_t(by) * c.bw + bx) * size_t(c.kept),
+                    Idct(c, c.coef.data() + (size_t(by) * c.bw + bx) * size_t(c.kept), c.nz[size_t(by) * c.bw + bx],
                          plane + size_t(by - r0 * c.v) * c.mv * planeW + size_t(bx) * c.mh, size_t(planeW));
         }
         const int y0 = r0 * vmax * m, y1 = std::min(out.height(), r1 * vmax * m);
@@ -694,6 +809,8 @@ struct Decoder {
             for (;;) {
                 const int t = next.fetch_add(1);
                 if (t >= ntasks) return;
+                const auto t0 = std::chrono::steady_clock::now();
+                struct Tr { decltype(t0) s; int t; ~Tr() { if (getenv("ZT_TRACE")) fprintf(stderr, "task %d on %p: %.1f ms\n", t, (void*)pthread_self(), std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s).count()); } } tr{t0, t};
                 if (t < int(scans.size())) {
                     RunScan(t);
                 } else {
