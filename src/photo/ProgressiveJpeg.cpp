@@ -4,13 +4,12 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <sys/mman.h>
 #include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
-#include <chrono>
-#include <cstdio>
-#include <pthread.h>
 
 #include "photo/Parallel.h"
 
@@ -188,6 +187,36 @@ struct BitReader {
     }
 };
 
+// A zero-filled array from calloc: large blocks come straight from the
+// kernel already zero, so the coefficient store is not written twice.
+template <typename T>
+class ZeroedArray {
+public:
+    ZeroedArray() = default;
+    ZeroedArray(ZeroedArray&& o) noexcept : p(std::exchange(o.p, nullptr)) {}
+    ZeroedArray& operator=(ZeroedArray&&) = delete;
+    ~ZeroedArray() { std::free(p); }
+    bool Allocate(size_t n) {
+        std::free(p);
+        p = static_cast<T*>(std::calloc(n ? n : 1, sizeof(T)));
+        if (!p) return false;
+#ifdef MADV_HUGEPAGE
+        // Large pages for the 2 MB stretches inside it: far fewer page faults
+        // on a store that is written once from end to end.
+        const uintptr_t huge = uintptr_t(2) << 20;
+        const uintptr_t b = (reinterpret_cast<uintptr_t>(p) + huge - 1) & ~(huge - 1);
+        const uintptr_t e = (reinterpret_cast<uintptr_t>(p) + n * sizeof(T)) & ~(huge - 1);
+        if (e > b) madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
+#endif
+        return true;
+    }
+    T* data() const { return p; }
+    T& operator[](size_t i) const { return p[i]; }
+
+private:
+    T* p = nullptr;
+};
+
 struct Component {
     int id = 0, h = 1, v = 1, tq = 0;
     int bw = 0, bh = 0;          // blocks stored (whole MCUs)
@@ -197,8 +226,8 @@ struct Component {
     int kept = 64;
     int8_t slot[64];             // zigzag index -> kept coefficient, -1 when not kept
     uint64_t keptMask = 0;       // bit k: zigzag coefficient k is kept
-    std::vector<int16_t> coef;   // kept coefficients, block after block
-    std::vector<uint64_t> nz;    // bit k: zigzag coefficient k is non-zero
+    ZeroedArray<int16_t> coef;   // kept coefficients, block after block
+    ZeroedArray<uint64_t> nz;    // bit k: zigzag coefficient k is non-zero
     uint16_t quant[64] = {};     // natural order, latched at the component's first scan
     bool quantLatched = false;
     std::vector<float> th, tv;   // cosine tables with the 8-point scale: [freq][out]
@@ -495,12 +524,7 @@ struct Decoder {
                 if (c.slot[k] >= 0) c.keptMask |= uint64_t(1) << k;
             }
             const size_t blocks = size_t(c.bw) * c.bh;
-            try {
-                c.coef.assign(blocks * size_t(c.kept), 0);
-                c.nz.assign(blocks, 0);
-            } catch (const std::bad_alloc&) {
-                return false;
-            }
+            if (!c.coef.Allocate(blocks * size_t(c.kept)) || !c.nz.Allocate(blocks)) return false;
             c.th = CosTable(c.mh, c.kh);
             c.tv = CosTable(c.mv, c.kv);
             for (int i = 0; i < 64; ++i) c.quantF[i] = float(c.quant[i]);
@@ -795,7 +819,17 @@ struct Decoder {
 
     QImage Run() {
         const QSize sz = ScaledSize(width, height, m);
-        out = QImage(sz, QImage::Format_RGB32);
+        {
+            // The picture's memory from the same large-page store (freed with
+            // the picture).
+            auto* store = new ZeroedArray<uint32_t>();
+            if (!store->Allocate(size_t(sz.width()) * size_t(sz.height()))) {
+                delete store;
+                return {};
+            }
+            out = QImage(reinterpret_cast<uchar*>(store->data()), sz.width(), sz.height(), qsizetype(sz.width()) * 4,
+                         QImage::Format_RGB32, [](void* a) { delete static_cast<ZeroedArray<uint32_t>*>(a); }, store);
+        }
         if (out.isNull()) return {};
         outBits = out.bits();
         outStride = out.bytesPerLine();
@@ -809,8 +843,6 @@ struct Decoder {
             for (;;) {
                 const int t = next.fetch_add(1);
                 if (t >= ntasks) return;
-                const auto t0 = std::chrono::steady_clock::now();
-                struct Tr { decltype(t0) s; int t; ~Tr() { if (getenv("ZT_TRACE")) fprintf(stderr, "task %d on %p: %.1f ms\n", t, (void*)pthread_self(), std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s).count()); } } tr{t0, t};
                 if (t < int(scans.size())) {
                     RunScan(t);
                 } else {
