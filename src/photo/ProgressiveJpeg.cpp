@@ -665,25 +665,44 @@ struct Decoder {
         int k = sc.ss;
         if (st.eobrun == 0) {
             for (; k <= se; ++k) {
-                const int rs = br.Decode(ac);
-                const int r = rs >> 4;
-                int s = rs & 15;
-                if (s) {
-                    if (s != 1) br.corrupt = true;
-                    s = br.Bit() ? p1 : m1;
-                } else if (r != 15) {
-                    st.eobrun = 1 << r;
-                    if (r) {
-                        br.Need(r);
-                        st.eobrun += int(br.Get(r));
+                // A new coefficient's code and its sign bit in one look-up.
+                br.Need(32);
+                const HuffTable::Fast f = ac.fast[br.buf >> (64 - kLookBits)];
+                int r, s;
+                if (f.len && (f.value == 1 || f.value == -1)) {
+                    br.buf <<= f.len;
+                    br.bits -= f.len;
+                    r = f.run;
+                    s = f.value > 0 ? p1 : m1;
+                } else {
+                    const int rs = br.Decode(ac);
+                    r = rs >> 4;
+                    s = 0;
+                    if (rs & 15) {
+                        if ((rs & 15) != 1) br.corrupt = true;
+                        s = br.Bit() ? p1 : m1;
+                    } else if (r != 15) {
+                        st.eobrun = 1 << r;
+                        if (r) {
+                            br.Need(r);
+                            st.eobrun += int(br.Get(r));
+                        }
+                        break;
                     }
-                    break;
                 }
                 // Skip r zero coefficients, refining the non-zero ones met on
                 // the way, to the zero coefficient the symbol is about.
                 const uint64_t band = upToSe & (~uint64_t(0) << k);
                 uint64_t zeros = ~nz & band;
-                for (int i = 0; i < r && zeros; ++i) zeros &= zeros - 1;
+                if (r < 4) {
+                    // Most runs are short: pick without a loop whose length
+                    // the branch predictor cannot guess.
+                    const uint64_t z1 = zeros & (zeros - 1), z2 = z1 & (z1 - 1), z3 = z2 & (z2 - 1);
+                    const uint64_t pick[4] = {zeros, z1, z2, z3};
+                    zeros = pick[r];
+                } else {
+                    for (int i = 0; i < r && zeros; ++i) zeros &= zeros - 1;
+                }
                 const int target = zeros ? __builtin_ctzll(zeros) : se + 1;
                 refine(nz & band & (target >= 64 ? ~uint64_t(0) : (uint64_t(1) << target) - 1));
                 k = target;
