@@ -84,7 +84,7 @@ QImage DecodeJpeg(const QByteArray& data, QSize maxSize, QString* error) {
     const QSize bestDims = ProgressiveJpeg::ScaledSize(w, h, m);
     ProgressiveJpeg::Header ph;
     if (ProgressiveJpeg::ReadHeader(src, size_t(data.size()), &ph) && ph.progressive && ph.supported) {
-        QImage img = ProgressiveJpeg::Decode(src, size_t(data.size()), m, target);
+        QImage img = ProgressiveJpeg::Decode(src, size_t(data.size()), m);
         if (!img.isNull()) {
             if (bestDims != target) img = Resize(img, target);
             return ApplyOrientation(img, orient);

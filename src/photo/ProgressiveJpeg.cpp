@@ -231,16 +231,11 @@ struct Component {
     uint16_t quant[64] = {};     // natural order, latched at the component's first scan
     bool quantLatched = false;
     std::vector<float> th, tv;   // cosine tables with the 8-point scale: [freq][out]
-    // Straight to another size: the first output column (row) of each block
-    // column (row), and each output column's (row's) basis values [out][freq].
-    std::vector<int> gxStart, gyStart;
-    std::vector<float> gxBasis, gyBasis;
     float quantF[64] = {};       // quant as float, natural order
     uint64_t rowsFrom[8] = {};   // zigzag positions of kept coefficients in rows >= r
     // The two passes of the inverse transform, chosen for mh once.
     void (*rows)(const Component&, const int16_t*, int, float*) = nullptr;
     void (*cols)(const Component&, const float*, int, uint8_t*, size_t) = nullptr;
-    void (*gridPass)(const Component&, const int16_t*, int, int, int, int, int, uint8_t*, size_t) = nullptr;
 };
 
 struct Scan {
@@ -318,44 +313,11 @@ void ColsAny(const Component& c, const float* tmp, int nr, uint8_t* dst, size_t 
     }
 }
 
-// Both passes of the straight-to-size transform for blocks of KH kept
-// columns: the sums over frequencies unroll, the outputs vary per block.
-template <int KH>
-void GridFixed(const Component& c, const int16_t* coef, int nr, int x0, int nx, int y0, int ny, uint8_t* dst,
-               size_t stride) {
-    const int kv = c.kv;
-    float x[8][KH];
-    for (int r = 0; r < nr; ++r)
-        for (int u = 0; u < KH; ++u) x[r][u] = float(coef[r * KH + u]) * c.quantF[r * 8 + u];
-    float tmp[8][40];  // a block spans at most 32 samples (4:1 chroma), so 33 outputs
-    const float* bx = c.gxBasis.data() + size_t(x0) * KH;
-    for (int i = 0; i < nx; ++i) {
-        const float* b = bx + i * KH;
-        for (int r = 0; r < nr; ++r) {
-            float sum = 0;
-            for (int u = 0; u < KH; ++u) sum += x[r][u] * b[u];
-            tmp[r][i] = sum;
-        }
-    }
-    const float* by = c.gyBasis.data() + size_t(y0) * kv;
-    for (int j = 0; j < ny; ++j) {
-        float acc[40];
-        for (int i = 0; i < nx; ++i) acc[i] = 128.5f;
-        for (int r = 0; r < nr; ++r) {
-            const float w = by[j * kv + r];
-            for (int i = 0; i < nx; ++i) acc[i] += w * tmp[r][i];
-        }
-        uint8_t* o = dst + size_t(j) * stride;
-        for (int i = 0; i < nx; ++i) o[i] = ToByte(acc[i]);
-    }
-}
-
 template <int... N>
 void PickFrom(Component& c, std::integer_sequence<int, N...>) {
     c.rows = RowsAny;
     c.cols = ColsAny;
     ((c.mh == N ? (c.rows = RowsFixed<N>, c.cols = ColsFixed<N>, 0) : 0), ...);
-    ((c.kh == N ? (c.gridPass = GridFixed<N>, 0) : 0), ...);
 }
 
 // Every block width a scale m/8 gives: m for luma, 2m for half-width chroma.
@@ -367,12 +329,6 @@ struct Decoder {
     int width = 0, height = 0;
     int hmax = 1, vmax = 1, mcusX = 0, mcusY = 0;
     int m = 8;
-    // Output straight at an exact size between the m/8 and (m-1)/8 sizes:
-    // each block's low frequencies are sampled at the output pixel centres,
-    // so no resize pass (and no larger picture in between) is needed.
-    bool grid = false;
-    int outW = 0, outH = 0;
-    std::vector<int> bandStart;  // first output row of each MCU row (grid)
     std::vector<Component> comps;
     std::vector<std::unique_ptr<Scan>> scans;
     std::vector<std::unique_ptr<HuffTable>> tables;  // one copy per definition, kept alive
@@ -554,36 +510,8 @@ struct Decoder {
         }
     }
 
-    // Output positions along one axis: output pixel x's centre mapped into
-    // the component's samples, its block, and the basis at that point.
-    static void BuildAxis(int outN, int imageN, int samp, int sampMax, int blocks, int k, std::vector<int>& start,
-                          std::vector<float>* basis) {
-        start.assign(size_t(blocks) + 1, outN);
-        if (basis) basis->assign(size_t(outN) * k, 0.f);
-        int prev = -1;
-        for (int x = 0; x < outN; ++x) {
-            const double pos = (x + 0.5) * imageN / outN * samp / sampMax / 8.0;  // in blocks
-            const int b = std::clamp(int(std::floor(pos)), 0, blocks - 1);
-            const double t = std::clamp(pos - b, 0.0, 1.0);
-            if (basis)
-                for (int u = 0; u < k; ++u)
-                    (*basis)[size_t(x) * k + u] = float((u == 0 ? M_SQRT1_2 : 1.0) / 2.0 * std::cos(u * M_PI * t));
-            for (int bb = prev + 1; bb <= b; ++bb) start[size_t(bb)] = x;
-            prev = std::max(prev, b);
-        }
-    }
-
-    bool Allocate(int scaleM, QSize target) {
+    bool Allocate(int scaleM) {
         m = scaleM;
-        const QSize scaled = ScaledSize(width, height, m);
-        // Straight to the target only for the last step down (at most 2:1);
-        // anything smaller is left to a resampler with a proper low-pass.
-        grid = m >= 2 && target.isValid() && target != scaled && target.width() <= scaled.width() &&
-               target.height() <= scaled.height() && target.width() * 2 >= scaled.width() &&
-               target.height() * 2 >= scaled.height();
-        outW = grid ? target.width() : scaled.width();
-        outH = grid ? target.height() : scaled.height();
-        if (grid) BuildAxis(outH, height, 1, vmax, mcusY, 0, bandStart, nullptr);
         for (Component& c : comps) {
             c.mh = m * hmax / c.h;
             c.mv = m * vmax / c.v;
@@ -604,10 +532,6 @@ struct Decoder {
                 for (int k = 0; k < 64; ++k)
                     if (kNatural[k] / 8 >= r && c.slot[k] >= 0) c.rowsFrom[r] |= uint64_t(1) << k;
             PickPasses(c);
-            if (grid) {
-                BuildAxis(outW, width, c.h, hmax, c.bw, c.kh, c.gxStart, &c.gxBasis);
-                BuildAxis(outH, height, c.v, vmax, c.bh, c.kv, c.gyStart, &c.gyBasis);
-            }
         }
         // A scan follows every earlier scan that writes the same coefficients
         // of the same component (DC with DC, AC with AC: AC scans share the
@@ -869,22 +793,6 @@ struct Decoder {
         c.cols(c, tmp, nr, dst, stride);
     }
 
-    // One block to the output pixels whose centres fall in it: nx x ny of them,
-    // starting at output column x0 and row y0.
-    static void IdctGrid(const Component& c, const int16_t* coef, uint64_t nz, int x0, int nx, int y0, int ny,
-                         uint8_t* dst, size_t stride) {
-        const uint64_t ac = nz & c.keptMask & ~uint64_t(1);
-        if (!ac) {
-            const float dc = float(coef[0]) * c.quantF[0] * c.th[0] * c.tv[0] + 128.5f;
-            const uint8_t v = ToByte(dc);
-            for (int j = 0; j < ny; ++j) std::memset(dst + size_t(j) * stride, v, size_t(nx));
-            return;
-        }
-        int nr = c.kv;
-        while (nr > 1 && !(ac & c.rowsFrom[nr - 1])) --nr;
-        c.gridPass(c, coef, nr, x0, nx, y0, ny, dst, stride);
-    }
-
     // MCU rows [r0, r1) to pixels, once every scan has passed them.
     void RunOutput(int r0, int r1) {
         for (const auto& s : scans)
@@ -892,33 +800,18 @@ struct Decoder {
                 const Component& c = comps[size_t(s->comp[i])];
                 WaitRows(*s, s->comp[i], std::min(r1 * c.v, s->ncomp > 1 ? c.bh : c.realBh));
             }
-        const int planeW = grid ? outW : mcusX * hmax * m;
-        const int y0 = grid ? bandStart[size_t(r0)] : r0 * vmax * m;
-        const int y1 = grid ? bandStart[size_t(r1)] : std::min(out.height(), r1 * vmax * m);
-        const int rowsPx = grid ? y1 - y0 : (r1 - r0) * vmax * m;
-        if (rowsPx <= 0) return;
+        const int planeW = mcusX * hmax * m;
+        const int rowsPx = (r1 - r0) * vmax * m;
         std::vector<uint8_t> planes(size_t(planeW) * rowsPx * comps.size());
         for (size_t ci = 0; ci < comps.size(); ++ci) {
             const Component& c = comps[ci];
             uint8_t* plane = planes.data() + ci * size_t(planeW) * rowsPx;
-            for (int by = r0 * c.v; by < r1 * c.v; ++by) {
-                const int gy0 = grid ? c.gyStart[size_t(by)] : 0, ny = grid ? c.gyStart[size_t(by) + 1] - gy0 : 0;
-                if (grid && ny == 0) continue;
-                for (int bx = 0; bx < c.bw; ++bx) {
-                    const size_t block = size_t(by) * c.bw + bx;
-                    const int16_t* coef = c.coef.data() + block * size_t(c.kept);
-                    if (grid) {
-                        const int gx0 = c.gxStart[size_t(bx)], nx = c.gxStart[size_t(bx) + 1] - gx0;
-                        if (nx > 0)
-                            IdctGrid(c, coef, c.nz[block], gx0, nx, gy0, ny,
-                                     plane + size_t(gy0 - y0) * planeW + size_t(gx0), size_t(planeW));
-                    } else {
-                        Idct(c, coef, c.nz[block], plane + size_t(by - r0 * c.v) * c.mv * planeW + size_t(bx) * c.mh,
-                             size_t(planeW));
-                    }
-                }
-            }
+            for (int by = r0 * c.v; by < r1 * c.v; ++by)
+                for (int bx = 0; bx < c.bw; ++bx)
+                    Idct(c, c.coef.data() + (size_t(by) * c.bw + bx) * size_t(c.kept), c.nz[size_t(by) * c.bw + bx],
+                         plane + size_t(by - r0 * c.v) * c.mv * planeW + size_t(bx) * c.mh, size_t(planeW));
         }
+        const int y0 = r0 * vmax * m, y1 = std::min(out.height(), r1 * vmax * m);
         const int w = out.width();
         for (int y = y0; y < y1; ++y) {
             auto* o = reinterpret_cast<uint32_t*>(outBits + y * outStride);
@@ -944,7 +837,7 @@ struct Decoder {
     }
 
     QImage Run() {
-        const QSize sz(outW, outH);
+        const QSize sz = ScaledSize(width, height, m);
         {
             // The picture's memory from the same large-page store (freed with
             // the picture).
@@ -999,11 +892,11 @@ QSize ScaledSize(int width, int height, int m) {
     return QSize(int((qint64(width) * m + 7) / 8), int((qint64(height) * m + 7) / 8));
 }
 
-QImage Decode(const uint8_t* data, size_t size, int m, QSize target) {
+QImage Decode(const uint8_t* data, size_t size, int m) {
     if (m < 1 || m > 8) return {};
     auto d = std::make_unique<Decoder>();
     if (!d->Parse(data, size, false, nullptr)) return {};
-    if (!d->Allocate(m, target)) return {};
+    if (!d->Allocate(m)) return {};
     return d->Run();
 }
 

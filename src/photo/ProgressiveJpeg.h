@@ -35,14 +35,10 @@ bool ReadHeader(const uint8_t* data, size_t size, Header* header);
 QSize ScaledSize(int width, int height, int m);
 
 // Decodes a supported progressive JPEG at scale m/8 into an RGB32 picture of
-// ScaledSize(). With a target at most that size and at least half of it
-// (m >= 2), the picture comes out at exactly the target size instead: the
-// frequencies of scale m/8 sampled at the target's pixel centres, which is
-// the last step down done without a separate resize.
-// A truncated file gives the part that is there (the rest of the
-// coefficients stay zero), as other decoders do. A null picture when the
+// ScaledSize(). A truncated file gives the part that is there (the rest of
+// the coefficients stay zero), as other decoders do. A null picture when the
 // data is not a supported progressive JPEG or is corrupt; the caller then
 // uses a general decoder.
-QImage Decode(const uint8_t* data, size_t size, int m, QSize target = QSize());
+QImage Decode(const uint8_t* data, size_t size, int m);
 
 }  // namespace ProgressiveJpeg

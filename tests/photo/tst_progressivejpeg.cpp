@@ -182,35 +182,6 @@ private slots:
         QVERIFY2(oursToPhoto >= refToPhoto - 0.5, qPrintable(QStringLiteral("%1 dB, libjpeg-turbo %2 dB").arg(oursToPhoto).arg(refToPhoto)));
     }
 
-    void straightToAnExactSize_data() {
-        QTest::addColumn<Form>("form");
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<QSize>("target");
-        // Between two DCT scales, as the photo strip's size usually is.
-        QTest::newRow("4:2:0 2/3") << Form{2, 2, false, 0} << QSize(390, 260) << QSize(260, 173);
-        QTest::newRow("4:2:2 0.45") << Form{2, 1, false, 0} << QSize(564, 317) << QSize(256, 143);
-        QTest::newRow("4:4:4 0.9") << Form{1, 1, false, 0} << QSize(301, 203) << QSize(271, 182);
-        QTest::newRow("4:4:0 0.6") << Form{1, 2, false, 2} << QSize(203, 301) << QSize(121, 180);
-        QTest::newRow("gray 0.7") << Form{1, 1, true, 0} << QSize(330, 250) << QSize(231, 175);
-    }
-    void straightToAnExactSize() {
-        QFETCH(Form, form);
-        QFETCH(QSize, size);
-        QFETCH(QSize, target);
-        const QByteArray jpeg = EncodeProgressive(PhotoLike(size), 92, form);
-        int m = 8;
-        while (m > 1 && ProgressiveJpeg::ScaledSize(size.width(), size.height(), m - 1).width() >= target.width() &&
-               ProgressiveJpeg::ScaledSize(size.width(), size.height(), m - 1).height() >= target.height())
-            --m;
-        const QImage ours = ProgressiveJpeg::Decode(reinterpret_cast<const uint8_t*>(jpeg.constData()),
-                                                    size_t(jpeg.size()), m, target);
-        QCOMPARE(ours.size(), target);
-        // Like the whole picture decoded by libjpeg-turbo and resized.
-        const QImage ref = PhotoIntake::Resize(Reference(jpeg, 8), target);
-        const double p = Psnr(ours, ref);
-        QVERIFY2(p >= 30, qPrintable(QString::number(p)));
-    }
-
     void sameResultOnOneThreadAsOnAll() {
         const QByteArray jpeg = EncodeProgressive(PhotoLike(QSize(700, 530)), 95, Form{2, 1, false, 0});
         const QImage parallel = Decode(jpeg, 4);
