@@ -260,6 +260,15 @@ int main(int argc, char** argv) {
             worst = std::max(worst, now - last);
             last = now;
         });
+        // The same timer with nothing else running: what the machine itself
+        // (scheduler, virtual machine) takes away from a thread.
+        tick.start(5);
+        last = NowMs();
+        QTimer::singleShot(4000, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        tick.stop();
+        const double idleWorst = worst;
+        worst = 0;
         const double cpu0 = CpuMs(), t0 = NowMs();
         int done = 0;
         std::vector<QImage> thumbs(size_t(files.size()));
@@ -304,6 +313,9 @@ int main(int argc, char** argv) {
                   .arg(Fmt(wall), Fmt(wall / files.size()), Fmt(cpu / wall, 2), Fmt(worst - 5.0)));
         Print(QString("| vipsthumbnail, one process for all 20 | %1 | %2 | - | - |").arg(Fmt(v.Ms), Fmt(v.Ms / files.size())));
         Print(QString("| mogrify, one process for all 20 | %1 | %2 | - | - |").arg(Fmt(m.Ms), Fmt(m.Ms / files.size())));
+        Print("");
+        Print(QString("The same 5 ms timer with nothing else running, for 4 s: longest stall %1 ms (the machine's own "
+                      "interruptions, a floor for the figure above).").arg(Fmt(idleWorst - 5.0)));
         Print("");
         Print("Goals: both cores used, no interface-thread stall above 50 ms (stall = longest gap between 5 ms timer ticks, minus 5).");
         Print("");

@@ -5,7 +5,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <sys/mman.h>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -199,16 +198,7 @@ public:
     bool Allocate(size_t n) {
         std::free(p);
         p = static_cast<T*>(std::calloc(n ? n : 1, sizeof(T)));
-        if (!p) return false;
-#ifdef MADV_HUGEPAGE
-        // Large pages for the 2 MB stretches inside it: far fewer page faults
-        // on a store that is written once from end to end.
-        const uintptr_t huge = uintptr_t(2) << 20;
-        const uintptr_t b = (reinterpret_cast<uintptr_t>(p) + huge - 1) & ~(huge - 1);
-        const uintptr_t e = (reinterpret_cast<uintptr_t>(p) + n * sizeof(T)) & ~(huge - 1);
-        if (e > b) madvise(reinterpret_cast<void*>(b), e - b, MADV_HUGEPAGE);
-#endif
-        return true;
+        return p != nullptr;
     }
     T* data() const { return p; }
     T& operator[](size_t i) const { return p[i]; }
@@ -839,8 +829,8 @@ struct Decoder {
     QImage Run() {
         const QSize sz = ScaledSize(width, height, m);
         {
-            // The picture's memory from the same large-page store (freed with
-            // the picture).
+            // The picture's memory from calloc too (freed with the picture):
+            // no fill before the rows are written.
             auto* store = new ZeroedArray<uint32_t>();
             if (!store->Allocate(size_t(sz.width()) * size_t(sz.height()))) {
                 delete store;
