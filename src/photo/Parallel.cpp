@@ -92,6 +92,8 @@ thread_local bool tSerial = false;
 
 int Threads() { return Pool::Get().Size() + 1; }
 
+bool Serial() { return tSerial || Threads() == 1; }
+
 BackgroundScope::BackgroundScope() {
     OldSerial = tSerial;
     tSerial = true;

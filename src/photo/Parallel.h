@@ -13,6 +13,10 @@ void For(int n, int minChunk, const std::function<void(int, int)>& fn);
 // Number of threads work is spread over (the machine's cores).
 int Threads();
 
+// True when For() on this thread runs everything inline (one core, or a
+// BackgroundScope is alive here).
+bool Serial();
+
 // While alive on a thread: that thread runs below normal priority (so the
 // interface thread always gets the CPU first) and For() there runs its work
 // inline (a batch already keeps every core busy with one photo each).

@@ -83,7 +83,12 @@ QImage DecodeJpeg(const QByteArray& data, QSize maxSize, QString* error) {
         --m;
     const QSize bestDims = ProgressiveJpeg::ScaledSize(w, h, m);
     ProgressiveJpeg::Header ph;
-    if (ProgressiveJpeg::ReadHeader(src, size_t(data.size()), &ph) && ph.progressive && ph.supported) {
+    // Ours takes progressive files at any scale when it has the cores to
+    // itself; on one core libjpeg-turbo's SIMD transform is quicker at the
+    // near-full scales (7/8, 8/8), where little is saved by keeping fewer
+    // coefficients.
+    if (ProgressiveJpeg::ReadHeader(src, size_t(data.size()), &ph) && ph.progressive && ph.supported &&
+        (m <= 6 || !PhotoParallel::Serial())) {
         QImage img = ProgressiveJpeg::Decode(src, size_t(data.size()), m);
         if (!img.isNull()) {
             if (bestDims != target) img = Resize(img, target);
