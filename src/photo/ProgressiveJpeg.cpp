@@ -243,6 +243,7 @@ struct Scan {
 };
 
 constexpr int kAllDone = INT_MAX / 8;
+constexpr size_t kMaxScans = 256;
 
 // Row pass: nr rows of kh = min(8, MH) coefficients -> nr rows of MH samples.
 // With MH known the loops unroll and run over whole vectors.
@@ -362,7 +363,10 @@ struct Decoder {
                 width = Rd16(s + 3);
                 const int nf = s[5];
                 if (n < 6 + 3 * nf || width <= 0) return false;
-                supported = mk == 0xC2 && precision == 8 && height > 0 && (nf == 1 || nf == 3);
+                // Pictures past 256 megapixels are left to the general decoder
+                // (and its limits) rather than allocated here.
+                supported = mk == 0xC2 && precision == 8 && height > 0 && (nf == 1 || nf == 3) &&
+                            qint64(width) * height <= (qint64(1) << 28);
                 comps.resize(size_t(nf));
                 for (int i = 0; i < nf; ++i) {
                     Component& c = comps[size_t(i)];
@@ -468,6 +472,9 @@ struct Decoder {
                 }
                 sc->data = d;
                 sc->dataEnd = q;
+                // Encoders write about ten scans; thousands of them only make
+                // work (every scan is checked against every earlier one).
+                if (scans.size() >= kMaxScans) return false;
                 scans.push_back(std::move(sc));
                 p = q;
                 continue;

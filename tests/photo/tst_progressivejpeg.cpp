@@ -205,6 +205,19 @@ private slots:
         QVERIFY(Decode(QByteArray("\xFF\xD8\xFF\xD9", 4), 8).isNull());
     }
 
+    void endlessScansAreLeftToTheGeneralDecoder() {
+        // The last scan (a refinement pass) repeated a thousand times: legal
+        // markers, but only a way to make a decoder work for nothing.
+        const QByteArray jpeg = EncodeProgressive(PhotoLike(QSize(64, 48)), 90, Form{2, 2, false, 0});
+        const qsizetype lastScan = jpeg.lastIndexOf(QByteArray("\xFF\xDA", 2));
+        QVERIFY(lastScan > 0);
+        const QByteArray scan = jpeg.mid(lastScan, jpeg.size() - 2 - lastScan);  // up to the EOI
+        QByteArray many = jpeg.left(lastScan);
+        for (int i = 0; i < 1000; ++i) many += scan;
+        many += QByteArray("\xFF\xD9", 2);
+        QVERIFY(Decode(many, 8).isNull());
+    }
+
     void truncatedFileGivesWhatIsThere() {
         const QByteArray jpeg = EncodeProgressive(PhotoLike(QSize(320, 240)), 92, Form{2, 2, false, 0});
         // Cut inside the last scans: the picture is there, a little softer,
