@@ -214,6 +214,10 @@ struct Component {
     int mh = 8, mv = 8;          // output pixels per block
     int kh = 8, kv = 8;          // kept coefficient columns and rows
     int kept = 64;
+    // Chroma at half width and full height (4:2:2) is made at its own width
+    // and widened with the colour conversion, the way libjpeg does it: a
+    // third of the transform work of making it at full width.
+    bool halfWidth = false;
     int8_t slot[64];             // zigzag index -> kept coefficient, -1 when not kept
     uint64_t keptMask = 0;       // bit k: zigzag coefficient k is kept
     ZeroedArray<int16_t> coef;   // kept coefficients, block after block
@@ -510,7 +514,8 @@ struct Decoder {
     bool Allocate(int scaleM) {
         m = scaleM;
         for (Component& c : comps) {
-            c.mh = m * hmax / c.h;
+            c.halfWidth = comps.size() == 3 && &c != &comps[0] && c.h * 2 == hmax && c.v == vmax;
+            c.mh = c.halfWidth ? m : m * hmax / c.h;
             c.mv = m * vmax / c.v;
             c.kh = std::min(8, c.mh);
             c.kv = std::min(8, c.mv);
@@ -790,6 +795,21 @@ struct Decoder {
         c.cols(c, tmp, nr, dst, stride);
     }
 
+    // n chroma samples to 2n: each output a 3:1 mix of its own sample and the
+    // nearer neighbour (libjpeg's "fancy" upsampling, same rounding).
+    static void WidenRow(const uint8_t* in, uint8_t* out, int n) {
+        if (n == 1) {
+            out[0] = out[1] = in[0];
+            return;
+        }
+        for (int i = 0; i < n; ++i) {
+            const int c3 = in[i] * 3;
+            const int left = in[i > 0 ? i - 1 : 0], right = in[i + 1 < n ? i + 1 : n - 1];
+            out[2 * i] = uint8_t((c3 + left + 1) >> 2);
+            out[2 * i + 1] = uint8_t((c3 + right + 2) >> 2);
+        }
+    }
+
     // MCU rows [r0, r1) to pixels, once every scan has passed them.
     void RunOutput(int r0, int r1) {
         for (const auto& s : scans)
@@ -802,12 +822,14 @@ struct Decoder {
         std::vector<uint8_t> planes(size_t(planeW) * rowsPx * comps.size());
         for (size_t ci = 0; ci < comps.size(); ++ci) {
             const Component& c = comps[ci];
-            uint8_t* plane = planes.data() + ci * size_t(planeW) * rowsPx;
+            uint8_t* plane = planes.data() + ci * size_t(planeW) * rowsPx;  // a half-width one uses the left half
             for (int by = r0 * c.v; by < r1 * c.v; ++by)
                 for (int bx = 0; bx < c.bw; ++bx)
                     Idct(c, c.coef.data() + (size_t(by) * c.bw + bx) * size_t(c.kept), c.nz[size_t(by) * c.bw + bx],
                          plane + size_t(by - r0 * c.v) * c.mv * planeW + size_t(bx) * c.mh, size_t(planeW));
         }
+        const bool widen = comps.size() == 3 && comps[1].halfWidth;
+        std::vector<uint8_t> wide(widen ? size_t(planeW) * 2 : 0);
         const int y0 = r0 * vmax * m, y1 = std::min(out.height(), r1 * vmax * m);
         const int w = out.width();
         for (int y = y0; y < y1; ++y) {
@@ -819,6 +841,12 @@ struct Decoder {
             }
             const uint8_t* pb = py + size_t(planeW) * rowsPx;
             const uint8_t* pr = pb + size_t(planeW) * rowsPx;
+            if (widen) {
+                WidenRow(pb, wide.data(), (w + 1) / 2);
+                WidenRow(pr, wide.data() + planeW, (w + 1) / 2);
+                pb = wide.data();
+                pr = wide.data() + planeW;
+            }
             for (int x = 0; x < w; ++x) {
                 // JFIF YCbCr -> RGB in 16.16 fixed point.
                 const int Y = py[x] << 16, cb = pb[x] - 128, cr = pr[x] - 128;

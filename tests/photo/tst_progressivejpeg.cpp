@@ -141,11 +141,12 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::addColumn<double>("minRgb");
         // Sizes that are not whole MCUs, so the padding blocks are exercised.
-        // Colour is compared loosely: for 4:2:2 and 4:4:0, and at 8/8 for
-        // 4:2:0, chroma is rebuilt here from its coefficients at full size
-        // while libjpeg-turbo upsamples it from pixels.
+        // Colour is compared loosely for 4:4:0, and at 8/8 for 4:2:0: there
+        // chroma is rebuilt here from its coefficients at full size while
+        // libjpeg-turbo upsamples it from pixels (4:2:2 chroma is widened the
+        // way libjpeg-turbo does it).
         QTest::newRow("4:4:4") << Form{1, 1, false, 0} << QSize(173, 97) << 35.0;
-        QTest::newRow("4:2:2") << Form{2, 1, false, 0} << QSize(173, 97) << 22.0;
+        QTest::newRow("4:2:2") << Form{2, 1, false, 0} << QSize(173, 97) << 27.0;
         QTest::newRow("4:2:0") << Form{2, 2, false, 0} << QSize(173, 97) << 32.0;
         QTest::newRow("4:4:0") << Form{1, 2, false, 0} << QSize(97, 173) << 21.0;
         QTest::newRow("gray") << Form{1, 1, true, 0} << QSize(173, 97) << 42.0;
