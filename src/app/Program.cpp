@@ -60,11 +60,7 @@ int RunZantiro(int argc, char** argv, const std::function<void(TForm1&)>& starte
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
 
-    // A copy run from its build folder works from the program's folder (where
-    // res/ lives) when started from elsewhere; an installed copy never moves.
-    if (!Paths::Installed() && !QDir(QStringLiteral("res/translations")).exists() &&
-        QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/res/translations")).exists())
-        QDir::setCurrent(QCoreApplication::applicationDirPath());
+    Paths::SettleWorkingFolder();
 
     TSingleInstance instance(TSingleInstance::KeyFor(ConfigPath()));
     if (!instance.Primary()) {

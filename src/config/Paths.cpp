@@ -70,6 +70,11 @@ Layout CurrentLayout() {
 
 bool Installed() { return CurrentLayout() == Layout::Installed; }
 
+void SettleWorkingFolder() {
+    if (Installed() || QFileInfo(QStringLiteral("res/translations")).isDir()) return;
+    if (QFileInfo(programDir() + QStringLiteral("/res/translations")).isDir()) QDir::setCurrent(programDir());
+}
+
 QString ResourceDir() {
     if (Installed()) return installedResourceDir();
     // The tests run a window in a folder of their own with a copy of res/.

@@ -23,6 +23,11 @@ enum class Layout { Build, Installed };
 Layout CurrentLayout();
 bool Installed();
 
+// At start: a copy run from its build folder and started elsewhere works from
+// the program's folder (where res/ lives), as it always has; an installed copy
+// stays in the folder it was started in.
+void SettleWorkingFolder();
+
 // The folder of the shipped resources (translations/, json/, fonts/, the
 // default main_conf.ini and service.ini). In the build layout "res" of the
 // current folder when there is one, else res/ beside the program.

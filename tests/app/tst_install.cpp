@@ -71,8 +71,15 @@ bool waitFor(const std::function<bool()>& cond, int ms = 20000) {
 
 // Starts the installed window program, checks that a second start hands over
 // to it, and ends it as the session would. Its settings appear in the home's
-// configuration folder.
+// configuration folder; a photo folder that a crashed run left in the cache
+// goes, anything else there stays.
 void startSecondStartAndStop(const QString& zantiro, const QProcessEnvironment& env, const QString& home) {
+    const QString cache = home + QStringLiteral("/.cache/zantiro");
+    for (const QString& f : {cache + QStringLiteral("/photos-Xy12Ab/0A0B.jpg"), cache + QStringLiteral("/notes/keep.txt")}) {
+        QVERIFY(QDir().mkpath(QFileInfo(f).path()));
+        QFile file(f);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
     QProcess first;
     first.setProcessEnvironment(env);
     first.setProcessChannelMode(QProcess::MergedChannels);
@@ -90,9 +97,9 @@ void startSecondStartAndStop(const QString& zantiro, const QProcessEnvironment& 
     QVERIFY(first.waitForFinished(20000));
     QCOMPARE(first.exitStatus(), QProcess::NormalExit);
     QCOMPARE(first.exitCode(), 0);
-    // Nothing of the run is left in the cache.
-    QDir cache(home + QStringLiteral("/.cache/zantiro"));
-    QVERIFY(cache.entryList({QStringLiteral("photos-*")}, QDir::Dirs).isEmpty());
+    // Nothing of the run, nor of the crashed one, is left in the cache.
+    QVERIFY(QDir(cache).entryList({QStringLiteral("photos-*")}, QDir::Dirs).isEmpty());
+    QVERIFY(QFileInfo::exists(cache + QStringLiteral("/notes/keep.txt")));
 }
 
 }  // namespace
