@@ -32,7 +32,12 @@ TSingleInstance::TSingleInstance(const QString& key, QObject* parent) : QObject(
     SocketPath = base + QStringLiteral(".sock");
     Lock = std::make_unique<QLockFile>(base + QStringLiteral(".lock"));
     Lock->setStaleLockTime(0);   // only a dead owner makes the lock stale
-    if (!Lock->tryLock(0)) return;
+    if (!Lock->tryLock(0)) {
+        if (Lock->error() == QLockFile::LockFailedError) return;   // another copy holds it
+        // The runtime folder is unusable: run unguarded rather than not at all.
+        qWarning("ZANTIRO: cannot take the lock %s; another start will open a second window", qPrintable(base + QStringLiteral(".lock")));
+        Lock.reset();
+    }
 
     // We hold the lock: a socket file left by a copy that crashed is ours to replace.
     QLocalServer::removeServer(SocketPath);
