@@ -246,6 +246,7 @@ void TForm1::ShowModalMessage(const QString& text) {
 }
 
 QString TForm1::MessageText(const QString& key) { return Translater ? Translater->MessageText(key) : QString(); }
+QString TForm1::PluralText(const QString& key, qint64 n) { return Translater ? Translater->PluralText(key, n) : QString(); }
 
 // --- folders ---
 

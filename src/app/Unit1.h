@@ -86,6 +86,8 @@ public:
     void HideBusy();
     bool AskConfirmation(const QString& text);
     QString MessageText(const QString& key);
+    // A counted message in the plural form of the current language (i18n/Plural.h).
+    QString PluralText(const QString& key, qint64 n);
     void NewUserLogin();
     void MakeAutoScalling(double factor);
     static void ClearFolder(const QString& path);

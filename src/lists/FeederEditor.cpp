@@ -235,7 +235,7 @@ void TFeederEditor::OnLinksSent(TWorkerThread* t) {
         QString total;
         r.GetSimpleValue(QStringLiteral("total"), total);
         Form->ShowTimedMessage(QStringLiteral("default"),
-                               FormatText(Form->MessageText(QStringLiteral("PROCNEWSITES")), {total.toInt()}), 4);
+                               FormatText(Form->PluralText(QStringLiteral("PROCNEWSITES"), total.toLongLong()), {total.toInt()}), 4);
         Memo6->clear();
         Memo6->setFocus();
     } else if (r.StatusCode == 409) {

@@ -347,7 +347,7 @@ void TListPages::OnAllReportsStopped(TWorkerThread* t) {
     }
     QString count = QStringLiteral("0");
     r.GetSimpleValue(QStringLiteral("StoppedReports"), count);
-    Form->ShowMessageBar(QStringLiteral("default"), FormatText(Form->MessageText(QStringLiteral("raportstall")), {count}));
+    Form->ShowMessageBar(QStringLiteral("default"), FormatText(Form->PluralText(QStringLiteral("raportstall"), count.toLongLong()), {count}));
     RefreshListFor(QStringLiteral("rlist"));
 }
 

@@ -351,7 +351,8 @@ void TMapDialog::NearbyThreadFinished(TWorkerThread* t) {
     const Maps::NearbyPage page =
         r.StatusCode == 200
             ? Maps::ReadNearbyPage(doc, g->OriginLat, g->OriginLng, g->PageOffset, SpinBox7->value(),
-                                   ComboBox19->currentIndex(), [this](const QString& k) { return Form->MessageText(k); })
+                                   ComboBox19->currentIndex(), [this](const QString& k) { return Form->MessageText(k); },
+                                   QLocale(), [this](const QString& k, qint64 n) { return Form->PluralText(k, n); })
             : Maps::NearbyPage();
     if (r.StatusCode != 200 || !page.Valid) {
         Form->ShowMessageBar(QStringLiteral("alert"), Form->MessageText(QStringLiteral("GETGOOGLEIMGERROR")));
@@ -366,7 +367,8 @@ void TMapDialog::NearbyThreadFinished(TWorkerThread* t) {
     }
     EndSearch();
     Form->ShowTimedMessage(QStringLiteral("default"),
-                           Maps::FormatCount(Form->MessageText(QStringLiteral("mapernerbylistadded")),
+                           Maps::FormatCount(Form->PluralText(QStringLiteral("mapernerbylistadded"),
+                                                                g->PageOffset + page.Listed),
                                              g->PageOffset + page.Listed),
                            4);
 }

@@ -286,7 +286,7 @@ void TInstantPostPage::ShowSubmitResult(TWorkerThread* t) {
         QString count, total;
         TSubmitterThread::ReadSubmitResult(r, count, total);
         Form->ShowMessageBar(QStringLiteral("default"),
-                             count + Form->MessageText(QStringLiteral("SubmitPlugExecuted")) + total);
+                             FormatText(Form->PluralText(QStringLiteral("SubmitPlugQueued"), count.toLongLong()), {count, total}));
     } else if (r.StatusCode == 422) {
         Form->ShowMessageBar(QStringLiteral("alert"), Form->MessageText(QStringLiteral("FORMFATALL")));
     } else {
