@@ -167,6 +167,7 @@ void TFeederEditor::OnFeederAdded(TWorkerThread* t, const QString& sentType) {
         // remove some other row of the new-sites list.
         if (!r.GetSimpleValue(QStringLiteral("type"), type) || type.isEmpty()) type = sentType;
         Form->NewWebsitesDS->DeleteRowBy(QStringLiteral("type"), type);
+        Form->ListLoaded[QStringLiteral("flist")] = false;   // the site-account list is fetched again when opened
         ResetAddForm();
         Info(Form, "webadd");
     } else if (r.StatusCode == 409 || r.StatusCode == 422) {

@@ -26,6 +26,24 @@ TListPages::TListPages(TForm1* form) : QObject(form), Form(form) {
         if (ds) SetupListTable(ds);
     Links = CreateGridLinks(Form, Form->PlugsDS, Form->FeedersDS, Form->ReportsDS, Form->NewWebsitesDS,
                             Form->FeedersListsDS);
+    // Codes read as names: categories from the language files, sites from the catalogue.
+    if (TStringColumn* c = Links.Plugs->Column(Links.Plugs->ColumnOf(QStringLiteral("category"))))
+        c->Display = [this](int row, const QString& code) {
+            const QString cat = code.isEmpty() ? QString() : Form->MessageText(code);
+            const QString subCode = Form->PlugsDS->Text(row, QStringLiteral("subcategory"));
+            const QString sub = subCode.isEmpty() ? QString() : Form->MessageText(code + subCode);
+            if (cat.isEmpty()) return code;
+            return sub.isEmpty() ? cat : cat + QStringLiteral(" / ") + sub;
+        };
+    if (TStringColumn* c = Links.Feeders->Column(Links.Feeders->ColumnOf(QStringLiteral("type"))))
+        c->Display = [this](int, const QString& type) {
+            for (TClientDataSet1* ds : {Form->WebsitesDS, Form->NewWebsitesDS}) {
+                if (!ds || !ds->HasField(QStringLiteral("domain"))) continue;
+                const QString name = ds->Lookup(QStringLiteral("type"), type, QStringLiteral("domain")).toString();
+                if (!name.isEmpty()) return name;
+            }
+            return type;
+        };
     Kinds = {
         {QStringLiteral("plist"), Form->PlugsDS, Links.Plugs, 7, QStringLiteral("loading3"), &PlugsTotal},
         {QStringLiteral("flist"), Form->FeedersDS, Links.Feeders, 7, QStringLiteral("loading5"), &FeedersTotal},

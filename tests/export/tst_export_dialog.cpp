@@ -63,8 +63,9 @@ private slots:
         QVERIFY(combo);
         QCOMPARE(combo->metaObject()->className(), "TComboBox");
         QCOMPARE(combo->currentText(), QStringLiteral("PDF"));
-        QCOMPARE(combo->count(), 4);
-        QCOMPARE(combo->itemText(3), QStringLiteral("DOC"));
+        // Only formats that write a file are offered.
+        QCOMPARE(combo->count(), 3);
+        QCOMPARE(combo->findText(QStringLiteral("DOC")), -1);
         QVERIFY(form.Ctl<QAbstractButton>("CheckBox21")->isChecked());
         QVERIFY(!form.Ctl<QAbstractButton>("CheckBox23")->isChecked());
         QVERIFY(!form.Ctl<QAbstractButton>("CheckBox24")->isChecked());
@@ -83,6 +84,9 @@ private slots:
             QCOMPARE(form.DialogTag(), 1);
             QCOMPARE(form.Ctl<QLabel>("LabelExportFolder")->text(), QDir::toNativeSeparators(folder));
             QVERIFY(!form.Ctl("PanelExport")->isHidden());
+            // Passwords can be asked for only where the list has them, and never by default.
+            QCOMPARE(form.Ctl("CheckBoxExportSecrets")->isVisibleTo(form.Ctl("PanelExport")), key == QLatin1String("flist"));
+            QVERIFY(!form.Ctl<QAbstractButton>("CheckBoxExportSecrets")->isChecked());
             form.Panel6Click();
             QVERIFY(form.Ctl("PanelExport")->isHidden());
         }
@@ -109,7 +113,8 @@ private slots:
         TForm1 form;
         QTemporaryDir dir;
         FillFeeders(form, 100);
-        form.CurrentPage = QStringLiteral("flist");
+        QVERIFY(form.ShowPage(QStringLiteral("flist")));
+        QVERIFY(!form.Ctl<QLabel>("LabelHeader")->text().isEmpty());
         form.Exporter->Open();
         const QString folder = dir.filePath(QStringLiteral("exports/feeders"));   // not there yet
         form.Exporter->SetFolder(folder);
@@ -124,7 +129,9 @@ private slots:
         QVERIFY(QFileInfo(r.path).fileName().contains(
             QRegularExpression(QStringLiteral("^FEEDERS-\\d\\d\\.\\d\\d\\.\\d{4}_\\d{6}\\.pdf$"))));
         QCOMPARE(QFileInfo(r.path).absolutePath(), QFileInfo(folder).absoluteFilePath());
-        QCOMPARE(form.Ctl<QLabel>("Label40")->text(), form.MessageText("SavedPDF"));
+        // The message says where the file is.
+        QVERIFY2(form.Ctl<QLabel>("Label40")->text().contains(QDir::toNativeSeparators(r.path)),
+                 qPrintable(form.Ctl<QLabel>("Label40")->text()));
         QCOMPARE(shown, QStringList{r.path});
         QVERIFY(opened.isEmpty());
 
@@ -133,10 +140,14 @@ private slots:
         const QString text = PdfText(r.path);
         QVERIFY(text.contains(QStringLiteral("Cont ș100")));
         QVERIFY(text.contains(QStringLiteral("user1@example.ro")));
+        QVERIFY(!text.contains(QStringLiteral("p100")));   // no passwords unless asked for
+        // The title names the list and when it was written.
+        QVERIFY2(text.contains(form.Ctl<QLabel>("LabelHeader")->text()), qPrintable(text.left(200)));
+        QVERIFY2(text.contains(QString::number(QDate::currentDate().year())), qPrintable(text.left(200)));
         // Every page printed, with the same text.
         QCOMPARE(PdfInfo(printed).value("Pages").toInt(), 3);
         // The list shows the highest id first, so the last page ends with id 1.
-        QVERIFY(PdfText(printed, 1).contains(QStringLiteral("user100@example.ro")));
+        QVERIFY(PdfText(printed, 1).contains(QStringLiteral("Cont ș100")));
         const QString printedText = PdfText(printed, 3);
         QVERIFY2(printedText.contains(QStringLiteral("user1@example.ro")), qPrintable(printedText.left(300)));
 
@@ -179,6 +190,7 @@ private slots:
         QVERIFY2(form.Exporter->LastResult.ok, qPrintable(form.Exporter->LastResult.error));
         QVERIFY(form.Exporter->LastResult.path.endsWith(".xlsx"));
         QVERIFY(shown.isEmpty());   // showing the file is for the PDF
+        QVERIFY(form.Ctl<QLabel>("Label40")->text().contains(QDir::toNativeSeparators(form.Exporter->LastResult.path)));
 
         combo->setCurrentText("TEXT");
         form.Ctl<QAbstractButton>("CheckBox24")->setChecked(true);
@@ -186,17 +198,24 @@ private slots:
         const QString csv = form.Exporter->LastResult.path;
         QVERIFY(csv.endsWith(".csv"));
         QCOMPARE(opened, QStringList{csv});
-        QFile f(csv);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QList<QByteArray> lines = f.readAll().split('\n');
+        const auto csvLines = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll().split('\n') : QList<QByteArray>();
+        };
+        QList<QByteArray> lines = csvLines(csv);
         QCOMPARE(lines.size(), 5);   // header, three rows, and the end of the last line
-        // In the order the list shows: highest id first.
-        QVERIFY2(lines[1].startsWith("3,Cont ș3,olx.ro,user3@example.ro,p3,1,"), lines[1].constData());
+        QVERIFY(lines[0].startsWith("\xEF\xBB\xBF"));   // UTF-8 mark for spreadsheet programs
+        // In the order the list shows: highest id first; no password, no empty action column.
+        QCOMPARE(lines[1], QByteArray("3,Cont ș3,olx.ro,user3@example.ro,1\r"));
 
-        combo->setCurrentText("DOC");
-        const int before = FilesIn(dir.path()).size();
+        // Asked for on purpose, the passwords are written.
+        form.CurrentPage = QStringLiteral("flist");
+        form.Exporter->Open();
+        form.Exporter->SetFolder(dir.path());
+        form.Ctl<QAbstractButton>("CheckBoxExportSecrets")->setChecked(true);
         QTest::mouseClick(form.Ctl<QAbstractButton>("Button39"), Qt::LeftButton);
-        QCOMPARE(FilesIn(dir.path()).size(), before);
+        lines = csvLines(form.Exporter->LastResult.path);
+        QCOMPARE(lines[1], QByteArray("3,Cont ș3,olx.ro,user3@example.ro,p3,1\r"));
     }
 
     void folderChooser() {
