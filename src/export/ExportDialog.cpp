@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPointer>
 #include <QUrl>
 #ifdef ZT_HAVE_QTDBUS
 #include <QDBusConnection>
@@ -29,6 +30,8 @@
 #include "export/PDFEngine.h"
 #include "export/PdfExport.h"
 #include "lists/GridLink.h"
+#include "lists/ClientDataSet1.h"
+#include "lists/ListPages.h"
 #include "lists/ListTables.h"
 
 std::function<void(const QString&)> TExportDialog::ShowInFileManagerHook;
@@ -207,10 +210,32 @@ void TExportDialog::Button39Click() {
         return;
     }
     const QString base = prefix + ExportFiles::TimeStamp(now);
+    const QString folder = Folder();
     const bool option = CheckBox24->isChecked();
-    if (format == QLatin1String("EXCEL")) ExportToExcel(table, base, Folder(), option);
-    else if (format == QLatin1String("PDF")) ExportToPdf(table, base, Folder(), option);
-    else if (format == QLatin1String("TEXT")) ExportToText(table, base, Folder(), option);
+    const auto write = [this, format, base, folder, option](const ExportTable& t) {
+        if (format == QLatin1String("EXCEL")) ExportToExcel(t, base, folder, option);
+        else if (format == QLatin1String("PDF")) ExportToPdf(t, base, folder, option);
+        else if (format == QLatin1String("TEXT")) ExportToText(t, base, folder, option);
+    };
+    // The list on screen may be one page of several: the file gets the whole list.
+    TListPages* lists = Form->Lists;
+    const TLinkGridToDataSource* link = lists ? lists->LinkFor(key) : nullptr;
+    if (lists && link && lists->TotalFor(key) > table.RowCount()) {
+        const QString title = table.title;
+        const bool secrets = CheckBoxSecrets->isVisible() && CheckBoxSecrets->isChecked();
+        QPointer<TExportDialog> self(this);
+        lists->FetchWholeList(key, [self, link, title, secrets, write](std::shared_ptr<TClientDataSet1> all) {
+            if (!self) return;
+            if (!all) {
+                self->Form->ShowMessageBar(QStringLiteral("alert"), self->Form->MessageText(QStringLiteral("actnewer6")));
+                return;
+            }
+            std::unique_ptr<TLinkGridToDataSource> copy(link->CloneFor(all.get(), nullptr));
+            write(ExportTableFromLink(copy.get(), title, secrets));
+        });
+        return;
+    }
+    write(table);
 }
 
 void TExportDialog::ShowSaveError(const ExportResult& result) {
