@@ -7,6 +7,7 @@
 #include <QGraphicsScene>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -163,6 +164,7 @@ void TForm1::BuildHost() {
     scene->setSceneRect(0, 0, DesignWidth, DesignHeight);
     Host->resize(DesignWidth, DesignHeight);
     host->OnClose = [this] { FormClose(); };
+    host->CanClose = [this] { return MayClose(); };
     host->OnFirstShow = [this] {
         Host->scene()->setFocusItem(Proxy);
         if (auto* c = Ctl<QCheckBox>(QStringLiteral("CheckBox1")); c && c->isChecked()) MakeAutoScalling(0);
@@ -214,6 +216,10 @@ void TForm1::setVisible(bool visible) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    if (!(Host && Host->isVisible()) && !MayClose()) {
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
     if (Host) Host->hide();
@@ -435,6 +441,10 @@ void TForm1::ComboBox12Change() {
 
 void TForm1::ApplyTranslations() {
     ::ApplyTranslations(this);
+    // What the page shows now follows the new language at once: its title;
+    // an open message was written in the old one and goes.
+    if (auto* h = Ctl<QLabel>(QStringLiteral("LabelHeader")); h && !CurrentPage.isEmpty()) h->setText(PageTitle(CurrentPage));
+    if (!Starting) HideGlobalMsg();
     // The scale label carries the slider's value next to its caption.
     if (auto* t = Ctl<QSlider>(QStringLiteral("TrackBar3"))) TrackBar3Tracking(t->value());
 }

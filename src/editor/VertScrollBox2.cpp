@@ -234,6 +234,7 @@ void TVertScrollBox2::ClickOnImage(TStripImage* s) {
 
 void TVertScrollBox2::ClickOnRemoveImage(TStripImage* s) {
     const int n = IndexOf(s);
+    if (n > 0 && OnUserChange) OnUserChange();
     // Deleting the button from its own click: finish the click first.
     if (n > 0) QTimer::singleShot(0, this, [this, p = QPointer<TStripImage>(s)] {
         if (p) RemoveImage(IndexOf(p));

@@ -69,6 +69,8 @@ public:
     using ClickHandler = std::function<void(TStripImage*)>;
     ClickHandler ImageClickHandler;
     int ImageCount = 0;
+    // Told when the person removes a photo (not when the program empties the strip).
+    std::function<void()> OnUserChange;
     int ImageWidth = 114;
     int ImageHeight = 106;
     int ColumnStep = 141;

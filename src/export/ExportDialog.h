@@ -64,6 +64,8 @@ private:
     bool ListTable(const QString& pageKey, ExportTable* table);
     void ShowSaveError(const ExportResult& result);
     void AfterSave(const ExportResult& result);
+    void ShowSaved(const ExportResult& result);
+    QString ExportTitle() const;
 
     TForm1* Form;
     TPanel* PanelExport = nullptr;
@@ -71,6 +73,7 @@ private:
     TCheckBox* CheckBox21 = nullptr;
     TCheckBox* CheckBox23 = nullptr;
     TCheckBox* CheckBox24 = nullptr;
+    TCheckBox* CheckBoxSecrets = nullptr;
     TSpeedButton* SpeedButton20 = nullptr;
     TLabel* FolderLabel = nullptr;
     std::unique_ptr<QPrinter> PrinterSetup;

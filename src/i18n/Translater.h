@@ -26,6 +26,10 @@ public:
     bool LoadCatalogue(const QString& language);
     // The text of key; a missing key is added with an empty text.
     QString MessageText(const QString& key);
+    // The text of a counted message in the plural form the loaded language
+    // uses for n ("key#one", "key#few", "key#other"; see Plural.h). Falls back
+    // to "key#other", then to "key".
+    QString PluralText(const QString& key, qint64 n);
 
     // Reads catalogue text (already decoded) into the maps.
     void ParseCatalogue(const QString& text);
@@ -34,5 +38,6 @@ public:
     static QString DecodeCatalogue(const QByteArray& bytes);
 
     QString Folder = Paths::Resource(QStringLiteral("translations/"));
+    QString Language;                                // code of the file loaded last
     QString LastError;
 };

@@ -446,7 +446,7 @@ void TPhotoEditorDialog::Button19Click() {
 }
 
 bool TPhotoEditorDialog::CloseEditor(bool ask) {
-    if (ask && IsOpen() && !Form->AskConfirmation(Form->MessageText(QStringLiteral("dialogcloseeditor")))) return false;
+    if (ask && IsOpen() && !Form->AskConfirmation(Form->MessageText(QStringLiteral("dialogcloseeditor")), TForm1::Ask::Destructive)) return false;
     ResetImageEditor(true, true);
     return true;
 }

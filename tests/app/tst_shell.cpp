@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGraphicsView>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QStackedWidget>
@@ -236,6 +238,28 @@ private slots:
         QVERIFY(form.AskConfirmation(QStringLiteral("yes?")));
         QVERIFY(!form.AskConfirmation(QStringLiteral("no?")));
         QCOMPARE(asked.size(), 2);
+    }
+
+    // Enter on a destructive question answers Cancel; on a plain one, OK.
+    void enterOnQuestions_data() {
+        QTest::addColumn<bool>("destructive");
+        QTest::newRow("destructive") << true;
+        QTest::newRow("plain") << false;
+    }
+    void enterOnQuestions() {
+        QFETCH(bool, destructive);
+        TForm1 form;
+        QString defaultText;
+        QTimer::singleShot(100, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        const bool answer = form.AskConfirmation(QStringLiteral("Delete all your plugs?"),
+                                                 destructive ? TForm1::Ask::Destructive : TForm1::Ask::Plain);
+        QCOMPARE(answer, !destructive);
+        QVERIFY(!defaultText.isEmpty());
     }
 
     void clearFolderNested() {
