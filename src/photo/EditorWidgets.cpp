@@ -91,6 +91,13 @@ void TImageViewer::paintEvent(QPaintEvent*) {
     p.drawImage(QRectF(ContentOrigin(), ContentSize()), Picture);
 }
 
+// The press is taken, so that its release comes here too (the window is shown
+// through a graphics view, which sends the release only to whoever took the press).
+void TImageViewer::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) e->accept();
+    else QAbstractScrollArea::mousePressEvent(e);
+}
+
 void TImageViewer::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton && OnMouseUp) OnMouseUp(e->position());
     QAbstractScrollArea::mouseReleaseEvent(e);

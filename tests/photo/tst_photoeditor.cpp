@@ -1,6 +1,8 @@
 // The photo editor dialog driven through its controls on the real window.
 #include <QGridLayout>
+#include <QGraphicsView>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -8,6 +10,7 @@
 #include "photo/EditorWidgets.h"
 #include "photo/PhotoEditorDialog.h"
 #include "photo/PhotoIntake.h"
+#include "support/RealInput.h"
 
 namespace {
 // 900 x 600 picture: a horizontal red ramp, green by rows, a marker top-left.
@@ -72,6 +75,25 @@ private slots:
         QVERIFY(ed->OpenForStrip(3, file));
     }
     void cleanup() { form.reset(); }
+
+    // The window on screen at its design size, the editor opened in it again.
+    void ShowWindow() {
+        form->FinishIntro();
+        form->resize(TForm1::DesignWidth, TForm1::DesignHeight);
+        QVERIFY(RealInput::Show(form.get()));
+        ReopenOn(BlockPhoto());
+    }
+    // Where a point of the viewer lies on the shown picture, from the
+    // viewer's geometry alone: fitted, centred, or scrolled in zoom mode.
+    QPointF PictureUnder(QPoint local, bool zoomed) {
+        const QImage pic = ed->ShownPicture();
+        const QSize v = ed->ImageViewer1->viewport()->size();
+        const double s = ed->ImageViewer1->BitmapScale();
+        if (zoomed)
+            return QPointF(local.x() + ed->ImageViewer1->horizontalScrollBar()->value(),
+                           local.y() + ed->ImageViewer1->verticalScrollBar()->value()) / s;
+        return QPointF(local.x() - (v.width() - pic.width() * s) / 2, local.y() - (v.height() - pic.height() * s) / 2) / s;
+    }
 
     void ReopenOn(const QImage& img) {
         QVERIFY(PhotoIntake::SaveJpeg(img, file, 95));
@@ -388,6 +410,78 @@ private slots:
         ed->ButtonUndoClick();
         ed->ButtonSquareClick(false);
         QCOMPARE(ed->ShownPicture().pixel(450, 50), qRgb(255, 255, 255));
+    }
+
+    // Clicks through the window put the text's corner and the lens on the
+    // picture point under the pointer: fitted, at zoom 1 (scrolled), turned.
+    void clicksLandOnThePicturePoint_data() {
+        QTest::addColumn<QString>("view");
+        QTest::newRow("fitted") << "fitted";
+        QTest::newRow("zoom 1, scrolled") << "zoom";
+        QTest::newRow("after a turn") << "turned";
+    }
+    void clicksLandOnThePicturePoint() {
+        QFETCH(QString, view);
+        ShowWindow();
+        const bool zoomed = view == "zoom";
+        if (view == "turned") ed->Button21Click();
+        if (zoomed) {
+            ed->Expanders[3]->setChecked(true);
+            QVERIFY(RealInput::Click(form.get(), "Button24"));
+            ed->ImageViewer1->SetBitmapScale(1.0);
+            ed->ImageViewer1->horizontalScrollBar()->setValue(120);
+            ed->ImageViewer1->verticalScrollBar()->setValue(60);
+        }
+        QWidget* vp = ed->ImageViewer1->viewport();
+        const QPoint local(vp->width() * 2 / 3, vp->height() / 4);
+        const QPointF at = PictureUnder(local, zoomed);
+        QVERIFY(QRectF(ed->ShownPicture().rect()).contains(at));
+
+        // The text's top-left corner.
+        ed->ColorComboBox1->SelectName("lime");
+        ed->Edit4->setText("MMM");
+        ed->Expanders[4]->setChecked(true);
+        // Within one screen pixel: the window is shown scaled, so a point of
+        // the viewer reaches it rounded to the screen's pixels.
+        const double tol = 1.5 / std::min(1.0, ed->ImageViewer1->BitmapScale() * form->Scale());
+        QVERIFY(RealInput::ClickAt(vp, local));
+        QVERIFY2(qAbs(ed->SpinBox3->value() - at.x()) <= tol && qAbs(ed->SpinBox4->value() - at.y()) <= tol,
+                 qPrintable(QString("%1,%2 for %3,%4").arg(ed->SpinBox3->value()).arg(ed->SpinBox4->value()).arg(at.x()).arg(at.y())));
+        const QImage shown = ed->ShownPicture();
+        QVERIFY(LimeIn(shown, QRect(at.toPoint(), QSize(80, 40))) > 40);
+        QCOMPARE(LimeIn(shown, QRect(at.toPoint() - QPoint(60, 60), QSize(55, 55))), 0);
+        // ZT_SHOT_DIR=<folder>: the window as drawn, kept for a look.
+        if (const QByteArray shots = qgetenv("ZT_SHOT_DIR"); !shots.isEmpty())
+            RealInput::ViewOf(form.get())->grab().save(QString::fromLocal8Bit(shots) + "/photoeditor_" + view + ".png");
+
+        // The lens.
+        ed->Expanders[4]->setChecked(false);
+        ed->ComboBox15->setCurrentIndex(9);
+        const QPoint other(vp->width() / 3, vp->height() * 2 / 3);
+        const QPointF lens = PictureUnder(other, zoomed);
+        QVERIFY(RealInput::ClickAt(vp, other));
+        const QPointF c = ed->EditorFilter->GetPoint("Center");
+        QVERIFY2(qAbs(c.x() - lens.x()) <= tol && qAbs(c.y() - lens.y()) <= tol,
+                 qPrintable(QString("%1,%2 for %3,%4").arg(c.x()).arg(c.y()).arg(lens.x()).arg(lens.y())));
+    }
+
+    // Ctrl+Z takes back the last edit; the close button closes (asking first).
+    void undoKeyAndCloseButton() {
+        ShowWindow();
+        ed->Expanders[5]->setChecked(true);
+        QVERIFY(RealInput::Click(form.get(), "ButtonSquareWhite"));
+        QVERIFY(RealInput::Click(form.get(), "ButtonAutoEnhance"));
+        QCOMPARE(ed->Edits.Count(), 2);
+        RealInput::Key(form.get(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(ed->Edits.Count(), 1);
+        QCOMPARE(ed->Edits.Top()->What, PhotoEdits::Kind::Square);
+        QStringList asked;
+        form->ConfirmationHook = [&](const QString& t) { asked << t; return true; };
+        QVERIFY(RealInput::Click(form.get(), "PanelImageEditorClose"));
+        QCOMPARE(asked, QStringList{form->MessageText("dialogcloseeditor")});
+        QVERIFY(!ed->IsOpen());
+        QVERIFY(!ed->PanelImageEditor->isVisible());
+        QVERIFY(!form->Ctl("Panel6")->isVisible());
     }
 
     void accordion() {
