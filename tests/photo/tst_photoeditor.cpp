@@ -451,8 +451,10 @@ private slots:
         QVERIFY(LimeIn(shown, QRect(at.toPoint(), QSize(80, 40))) > 40);
         QCOMPARE(LimeIn(shown, QRect(at.toPoint() - QPoint(60, 60), QSize(55, 55))), 0);
         // ZT_SHOT_DIR=<folder>: the window as drawn, kept for a look.
-        if (const QByteArray shots = qgetenv("ZT_SHOT_DIR"); !shots.isEmpty())
+        if (const QByteArray shots = qgetenv("ZT_SHOT_DIR"); !shots.isEmpty()) {
+            QTest::qWait(300);  // the panel's fade-in
             RealInput::ViewOf(form.get())->grab().save(QString::fromLocal8Bit(shots) + "/photoeditor_" + view + ".png");
+        }
 
         // The lens.
         ed->Expanders[4]->setChecked(false);
