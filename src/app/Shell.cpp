@@ -290,6 +290,17 @@ void TForm1::OpenDialogPanel(QWidget* panel, int tag) {
     shade->show();
     shade->raise();
     if (!panel) return;
+    // Every dialog panel shows a close button; it closes as a click on the shade does.
+    auto* close = panel->findChild<TDialogCloseButton*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!close) {
+        close = new TDialogCloseButton(panel);
+        connect(close, &QAbstractButton::clicked, this, [this] { Panel6Click(); });
+    }
+    const QString tip = MessageText(QStringLiteral("dialogclose"));
+    close->setToolTip(tip);
+    close->setAccessibleName(tip);
+    close->show();
+    close->raise();
     panel->show();
     // A dialog panel inside a container (the plug view in its layout) comes up
     // with its container, above the shading panel.

@@ -65,3 +65,40 @@ void THostWindow::showEvent(QShowEvent* e) {
         if (OnFirstShow) OnFirstShow();
     }
 }
+
+// --- dialog close button ---
+
+TDialogCloseButton::TDialogCloseButton(QWidget* panel) : QAbstractButton(panel) {
+    setObjectName(panel->objectName() + QStringLiteral("Close"));
+    setFixedSize(Side, Side);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_Hover);
+    panel->installEventFilter(this);
+    Place();
+}
+
+void TDialogCloseButton::Place() {
+    if (QWidget* p = parentWidget()) {
+        move(p->width() - Side - Margin, Margin);
+        raise();
+    }
+}
+
+bool TDialogCloseButton::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) Place();
+    return QAbstractButton::eventFilter(watched, event);
+}
+
+void TDialogCloseButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool hot = underMouse() || isDown() || hasFocus();
+    p.setPen(Qt::NoPen);
+    p.setBrush(hot ? QColor(0xd9, 0x30, 0x25) : QColor(0x5f, 0x63, 0x68, 40));
+    p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+    p.setPen(QPen(hot ? Qt::white : QColor(0x3c, 0x40, 0x43), 2.2, Qt::SolidLine, Qt::RoundCap));
+    const double a = Side * 0.34, b = Side - a;
+    p.drawLine(QPointF(a, a), QPointF(b, b));
+    p.drawLine(QPointF(a, b), QPointF(b, a));
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Small widgets of the window shell: the spinning busy indicator and the
 // frameless top-level window that shows the scaled design surface.
+#include <QAbstractButton>
 #include <QGraphicsView>
 #include <QTimer>
 #include <QWidget>
@@ -38,4 +39,23 @@ protected:
 
 private:
     bool Shown = false;
+};
+
+// The close button every dialog panel carries in its top-right corner (a
+// drawn cross, so it needs no text); it keeps its place when the panel is
+// resized.
+class TDialogCloseButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr int Side = 28;
+    static constexpr int Margin = 6;
+    explicit TDialogCloseButton(QWidget* panel);
+    QSize sizeHint() const override { return QSize(Side, Side); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Place();
 };

@@ -101,6 +101,9 @@ public:
     // dialog's Tag is Panel6's dynamic property "Tag" (DialogTag()). Build a
     // dialog panel as a direct child of the window (or of a window-level
     // container): it and its containers are raised above the shading panel.
+    // Opening gives the panel its close button (TDialogCloseButton, named
+    // panel name + "Close", in the top-right corner: keep that corner free),
+    // which runs Panel6Click().
     void OpenDialogPanel(QWidget* panel, int tag);
     void Panel6Click();
     int DialogTag() const;

@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QGraphicsOpacityEffect>
 #include <QMimeData>
 #include <QPropertyAnimation>
@@ -26,13 +27,16 @@ void TEditorPage::InstallPhotoEditorHandler() {
         if (Form->PhotoEditor) Form->PhotoEditor->OnClickOnImage(s);
     });
     // The edited picture comes back as a new file for the same slot.
+    // The strip deletes the slot's old file once it holds the new one; false
+    // when it could not take it (the editor then keeps the old file).
     Form->PhotoEditor->OnSaved = [this](int position, const QString& newFile) {
-        const QImage img(newFile);
-        if (img.isNull()) return;
-        VertScrollBox21->LoadPictureToImage(position, QImage(),
-                                            img.scaled(Strip::SlotSizeFor(img.size()), Qt::KeepAspectRatio,
-                                                       Qt::SmoothTransformation),
-                                            QFileInfo(newFile).completeBaseName(), img.size());
+        QImageReader reader(newFile);
+        const QSize size = reader.size();
+        if (!size.isValid()) return false;
+        reader.setScaledSize(Strip::SlotSizeFor(size));
+        const QImage thumb = reader.read();
+        if (thumb.isNull()) return false;
+        return VertScrollBox21->LoadPictureToImage(position, QImage(), thumb, QFileInfo(newFile).completeBaseName(), size);
     };
 }
 
@@ -181,12 +185,6 @@ QObject* TEditorPage::MakeDropWatcher() { return new TDropWatcher(this, Form); }
 
 bool TEditorPage::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-    case QEvent::MouseButtonRelease:
-        if (watched == Image45) {
-            Image45Click();
-            return true;
-        }
-        break;
     case QEvent::KeyRelease:
         if (watched == Edit1) Edit1KeyUp(static_cast<QKeyEvent*>(event)->key());
         break;

@@ -35,6 +35,7 @@ private slots:
     void subcategoryChangeRequestsTheForm();
     void locationSearchSupersededAndPicked();
     void stripPositionsRemovalAndFiles();
+    void editedPhotoThatCannotBeWrittenLeavesTheStripAsItWas();
     void batchIntakeKeepsOrderAndReportsBadFiles();
     void dropTakesOnlyPhotos();
     void editDescLabelsAndFade();
@@ -267,7 +268,7 @@ void TstEditorPage::stripPositionsRemovalAndFiles() {
     const QString old2 = strip->Files[1];
     const QString edited = Paths::TempFile("0A0B0C0D-0000-0000-0000-000000000001");
     QVERIFY(pic.save(edited, "JPG"));
-    F->Form->PhotoEditor->OnSaved(2, edited);
+    QVERIFY(F->Form->PhotoEditor->OnSaved(2, edited));
     QCOMPARE(strip->Files[1], edited);
     QCOMPARE(strip->Slot(2)->TagString, QString("0A0B0C0D-0000-0000-0000-000000000001"));
     QVERIFY(!QFile::exists(old2));
@@ -281,6 +282,42 @@ void TstEditorPage::stripPositionsRemovalAndFiles() {
     for (const QString& f : all) QVERIFY(!QFile::exists(f));
     QCOMPARE(strip->ImageCount, 0);
     QVERIFY(QDir(Paths::TempDir()).entryList(QDir::Files).isEmpty());
+}
+
+// The editor's save cannot write its new file: the strip keeps its photo and
+// the photo's file, and the editor stays open with the work.
+void TstEditorPage::editedPhotoThatCannotBeWrittenLeavesTheStripAsItWas() {
+    TEditorPage* ed = F->Ed();
+    auto* strip = ed->VertScrollBox21;
+    QVERIFY(ed->AddImageFromFile(F->MakeJpeg("p.jpg", QSize(600, 400))));
+    TStripImage* slot = strip->Slot(1);
+    const QString name = slot->TagString, file = strip->Files[0];
+    auto* pe = F->Form->PhotoEditor;
+    pe->OnClickOnImage(slot);
+    QVERIFY(pe->IsOpen());
+    pe->Button21Click();
+    // "tmp" becomes a plain file: nothing can be written below it.
+    QVERIFY(QDir().rename("tmp", "tmp-aside"));
+    {
+        QFile block("tmp");
+        QVERIFY(block.open(QIODevice::WriteOnly));
+    }
+    pe->Button19Click();
+    QVERIFY(QFile::remove("tmp"));
+    QVERIFY(QDir().rename("tmp-aside", "tmp"));
+    QVERIFY(pe->IsOpen());
+    QCOMPARE(pe->Edits.Count(), 1);
+    QCOMPARE(slot->TagString, name);
+    QCOMPARE(strip->Files[0], file);
+    QVERIFY(QFile::exists(file));
+    QVERIFY(!slot->pixmap().isNull());
+    QCOMPARE(QDir("tmp").entryList(QDir::Files).size(), 1);
+    // Once it can be written, the strip takes the turned photo and the old file goes.
+    pe->Button19Click();
+    QVERIFY(!pe->IsOpen());
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(QImage(strip->Files[0]).size(), QSize(400, 600));
+    QCOMPARE(QDir("tmp").entryList(QDir::Files).size(), 1);
 }
 
 void TstEditorPage::batchIntakeKeepsOrderAndReportsBadFiles() {
