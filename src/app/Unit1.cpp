@@ -159,6 +159,8 @@ void TForm1::BuildHost() {
     Proxy->setFocusPolicy(Qt::StrongFocus);
     Proxy->setFlag(QGraphicsItem::ItemIsFocusable);
     Host->setScene(scene);
+    Host->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { DialogFocusChanged(now); });
     scene->setSceneRect(0, 0, DesignWidth, DesignHeight);
     Host->resize(DesignWidth, DesignHeight);
     host->OnClose = [this] { FormClose(); };
@@ -224,6 +226,40 @@ void TForm1::FormClose() {
 }
 
 // --- keys ---
+//
+// Keys reach the window's content through the view: the view hands them to
+// the scene's focus item, the proxy, which gives them to the focused control;
+// what the control leaves travels up to the window.
+
+bool TForm1::HostKeyEvent(QKeyEvent* e) {
+    QGraphicsScene* scene = Host->scene();
+    QGraphicsItem* item = scene->focusItem();
+    // A menu or drop-down that has closed leaves the scene without a focus
+    // item, and the keys would go nowhere: they belong to the content again.
+    if (!item || !item->isVisible()) {
+        scene->setFocusItem(Proxy, Qt::PopupFocusReason);
+        item = scene->focusItem();
+    }
+    if (item != Proxy) return false;   // an open menu or drop-down takes its keys
+    const bool escape = e->key() == Qt::Key_Escape;
+    if (!DialogShown()) {
+        if (escape && e->type() == QEvent::KeyPress && !e->isAutoRepeat()) EscapeState = EscapeKey::Pressed;
+        return false;
+    }
+    // A dialog is open: nothing typed reaches the page behind the shading
+    // panel, and Escape is the dialog's whatever control has the focus.
+    if (e->type() == QEvent::ShortcutOverride) return false;
+    FocusIntoDialog();
+    if (!escape) return false;
+    if (e->isAutoRepeat()) return true;
+    if (e->type() == QEvent::KeyPress) {
+        EscapeState = EscapeKey::Reached;
+    } else if (EscapeState == EscapeKey::Reached) {
+        EscapeState = EscapeKey::None;
+        FormKeyUp(Qt::Key_Escape);
+    }
+    return true;
+}
 
 void TForm1::keyPressEvent(QKeyEvent* e) {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && DefButton && DefButton->isEnabled() &&
@@ -235,12 +271,20 @@ void TForm1::keyPressEvent(QKeyEvent* e) {
             return;
         }
     }
+    if (e->key() == Qt::Key_Escape) {
+        // No control took the press: the release is the window's.
+        EscapeState = EscapeKey::Reached;
+        e->accept();
+        return;
+    }
     QWidget::keyPressEvent(e);
 }
 
 void TForm1::keyReleaseEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
-        FormKeyUp(Qt::Key_Escape);
+        const bool taken = EscapeState == EscapeKey::Pressed;
+        EscapeState = EscapeKey::None;
+        if (!taken && !e->isAutoRepeat()) FormKeyUp(Qt::Key_Escape);
         e->accept();
         return;
     }
@@ -278,6 +322,12 @@ void TForm1::FormKeyUp(int key) {
 // --- top bar, gear, hint ---
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Host) {
+        const QEvent::Type t = event->type();
+        if (t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride)
+            return HostKeyEvent(static_cast<QKeyEvent*>(event));
+        return QWidget::eventFilter(watched, event);
+    }
     const QString name = watched->objectName();
     if (name == QLatin1String("TopBar") || name == QLatin1String("LabelHeader")) {
         auto* me = static_cast<QMouseEvent*>(event);
