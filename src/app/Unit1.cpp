@@ -164,6 +164,7 @@ void TForm1::BuildHost() {
     Proxy->setFlag(QGraphicsItem::ItemIsFocusable);
     Host->setScene(scene);
     Host->installEventFilter(this);
+    Host->viewport()->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { DialogFocusChanged(now); });
     scene->setSceneRect(0, 0, DesignWidth, DesignHeight);
     Host->resize(DesignWidth, DesignHeight);
@@ -244,25 +245,40 @@ bool TForm1::HostKeyEvent(QKeyEvent* e) {
         scene->setFocusItem(Proxy, Qt::PopupFocusReason);
         item = scene->focusItem();
     }
-    if (item != Proxy) return false;   // an open menu or drop-down takes its keys
     const bool escape = e->key() == Qt::Key_Escape;
-    if (!DialogShown()) {
-        if (escape && e->type() == QEvent::KeyPress && !e->isAutoRepeat()) EscapeState = EscapeKey::Pressed;
+    if (item != Proxy) {
+        // An open menu or drop-down takes its keys. Escape closes it, and the
+        // rest of that key stroke, arriving after it has gone, is its own.
+        if (escape && e->type() == QEvent::ShortcutOverride) EscapeState = EscapeKey::Pressed;
         return false;
     }
-    // A dialog is open: nothing typed reaches the page behind the shading
-    // panel, and Escape is the dialog's whatever control has the focus.
-    if (e->type() == QEvent::ShortcutOverride) return false;
-    FocusIntoDialog();
-    if (!escape) return false;
-    if (e->isAutoRepeat()) return true;
-    if (e->type() == QEvent::KeyPress) {
-        EscapeState = EscapeKey::Reached;
-    } else if (EscapeState == EscapeKey::Reached) {
-        EscapeState = EscapeKey::None;
-        FormKeyUp(Qt::Key_Escape);
+    if (!escape) {
+        if (DialogShown() && e->type() != QEvent::ShortcutOverride) FocusIntoDialog();
+        return false;
     }
-    return true;
+    if (e->isAutoRepeat()) return DialogShown();
+    switch (e->type()) {
+    case QEvent::ShortcutOverride:   // a new key stroke
+        EscapeState = EscapeKey::None;
+        return false;
+    case QEvent::KeyPress:
+        if (EscapeState == EscapeKey::Pressed) return true;   // it closed a menu or drop-down
+        if (!DialogShown()) {
+            EscapeState = EscapeKey::Pressed;   // the window's, if no control takes it
+            return false;
+        }
+        // A dialog is open: Escape is the dialog's whatever control has the focus.
+        EscapeState = EscapeKey::Reached;
+        return true;
+    default:   // release
+        if (!DialogShown()) return false;
+        if (EscapeState == EscapeKey::Reached) {
+            EscapeState = EscapeKey::None;
+            FormKeyUp(Qt::Key_Escape);
+        }
+        EscapeState = EscapeKey::None;
+        return true;
+    }
 }
 
 void TForm1::keyPressEvent(QKeyEvent* e) {
@@ -325,11 +341,31 @@ void TForm1::FormKeyUp(int key) {
 
 // --- top bar, gear, hint ---
 
+// The tool tip of a control is a window of its own, placed by the pointer
+// on the screen; once it is up it is kept inside the window.
+namespace {
+void KeepToolTipInside(QWidget* Host) {
+    if (!Host || !Host->isVisible()) return;
+    const QRect window(Host->mapToGlobal(QPoint(0, 0)), Host->size());
+    for (QWidget* tip : QApplication::topLevelWidgets()) {
+        if (!tip->isVisible() || tip->windowType() != Qt::ToolTip) continue;
+        const QRect g = tip->frameGeometry();
+        const int x = qMax(window.left(), qMin(g.x(), window.right() + 1 - g.width()));
+        const int y = qMax(window.top(), qMin(g.y(), window.bottom() + 1 - g.height()));
+        if (QPoint(x, y) != g.topLeft()) tip->move(x, y);
+    }
+}
+} // namespace
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Host) {
         const QEvent::Type t = event->type();
         if (t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride)
             return HostKeyEvent(static_cast<QKeyEvent*>(event));
+        return QWidget::eventFilter(watched, event);
+    }
+    if (Host && watched == Host->viewport()) {
+        if (event->type() == QEvent::ToolTip) QTimer::singleShot(0, this, [this] { KeepToolTipInside(Host); });
         return QWidget::eventFilter(watched, event);
     }
     const QString name = watched->objectName();
@@ -353,6 +389,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     }
     return QWidget::eventFilter(watched, event);
 }
+
 
 // The hint fades in over 0.3 s and out over 0.1 s.
 void TForm1::FadeHint(bool in) {

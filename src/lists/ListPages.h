@@ -24,6 +24,7 @@ class TImage;
 class TMemo;
 class TListBoxItem;
 class QMenu;
+class TPopupMenu;
 class QTimer;
 class QWidgetAction;
 
@@ -123,7 +124,7 @@ public:
     QTimer* Timer1 = nullptr;
     TSpeedButton* SpeedButton21 = nullptr;
     TSpeedButton* ComboBox13 = nullptr;
-    QMenu* ListMenu = nullptr;
+    TPopupMenu* ListMenu = nullptr;
     TPanel* Panel1TB = nullptr;
     TImage* Image5 = nullptr;
     TImage* Image6 = nullptr;
