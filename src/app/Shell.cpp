@@ -284,27 +284,64 @@ int TForm1::DialogTag() const {
     return shade ? shade->property("Tag").toInt() : 0;
 }
 
+bool TForm1::DialogShown() const {
+    QWidget* shade = Ctl(QStringLiteral("Panel6"));
+    QWidget* p11 = Ctl(QStringLiteral("Panel11"));
+    return (shade && shade->isVisibleTo(this)) || (p11 && p11->y() > 0 && p11->isVisibleTo(this));
+}
+
 void TForm1::OpenDialogPanel(QWidget* panel, int tag) {
     QWidget* shade = Ctl(QStringLiteral("Panel6"));
+    // A dialog opened over another keeps the focus the first one took over.
+    if (!shade->isVisibleTo(this)) FocusBeforeDialog = focusWidget();
     shade->setProperty("Tag", tag);
     shade->show();
     shade->raise();
-    if (!panel) return;
-    // Every dialog panel shows a close button; it closes as a click on the shade does.
-    auto* close = panel->findChild<TDialogCloseButton*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!close) {
-        close = new TDialogCloseButton(panel);
-        connect(close, &QAbstractButton::clicked, this, [this] { Panel6Click(); });
+    OpenPanel = panel ? panel : shade;
+    if (panel) {
+        // Every dialog panel shows a close button; it closes as a click on the shade does.
+        auto* close = panel->findChild<TDialogCloseButton*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!close) {
+            close = new TDialogCloseButton(panel);
+            connect(close, &QAbstractButton::clicked, this, [this] { Panel6Click(); });
+        }
+        const QString tip = MessageText(QStringLiteral("dialogclose"));
+        close->setToolTip(tip);
+        close->setAccessibleName(tip);
+        close->show();
+        close->raise();
+        panel->show();
+        // A dialog panel inside a container (the plug view in its layout) comes up
+        // with its container, above the shading panel.
+        for (QWidget* w = panel; w && w != this; w = w->parentWidget()) w->raise();
     }
-    const QString tip = MessageText(QStringLiteral("dialogclose"));
-    close->setToolTip(tip);
-    close->setAccessibleName(tip);
-    close->show();
-    close->raise();
-    panel->show();
-    // A dialog panel inside a container (the plug view in its layout) comes up
-    // with its container, above the shading panel.
-    for (QWidget* w = panel; w && w != this; w = w->parentWidget()) w->raise();
+    FocusIntoDialog();
+}
+
+// The focus goes to the dialog's first control in tab order (or the panel
+// itself when it has none), unless it is already inside.
+void TForm1::FocusIntoDialog() {
+    QWidget* panel = OpenPanel;
+    if (!panel || !panel->isVisibleTo(this)) return;
+    QWidget* f = focusWidget();
+    if (f && (f == panel || panel->isAncestorOf(f)) && f->isVisibleTo(panel)) return;
+    QWidget* target = panel;
+    for (QWidget* w = panel->nextInFocusChain(); w && w != panel; w = w->nextInFocusChain()) {
+        if (panel->isAncestorOf(w) && w->isVisibleTo(panel) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            target = w;
+            break;
+        }
+    }
+    MovingFocus = true;
+    target->setFocus(Qt::OtherFocusReason);
+    MovingFocus = false;
+}
+
+// Tab or a click can not take the focus out of an open dialog to the page behind.
+void TForm1::DialogFocusChanged(QWidget* now) {
+    if (MovingFocus || !now || !OpenPanel || !DialogShown() || !isAncestorOf(now)) return;
+    if (now == OpenPanel || OpenPanel->isAncestorOf(now)) return;
+    FocusIntoDialog();
 }
 
 void TForm1::Panel6Click() {
@@ -335,7 +372,13 @@ void TForm1::Panel6Click() {
             closed = true;
         }
     }
-    if (closed && shade) shade->hide();
+    if (!closed) return;
+    if (shade) shade->hide();
+    // The focus goes back where it was before the dialog opened.
+    QWidget* back = FocusBeforeDialog;
+    OpenPanel = nullptr;
+    FocusBeforeDialog = nullptr;
+    if (back && back->isVisibleTo(this) && back->isEnabled()) back->setFocus(Qt::OtherFocusReason);
 }
 
 // --- clearing a page ---

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QPainter>
+#include <QWidgetAction>
 
 TAniIndicator::TAniIndicator(QWidget* parent, const QString& name) : QWidget(parent) {
     setObjectName(name);
@@ -101,4 +102,40 @@ void TDialogCloseButton::paintEvent(QPaintEvent*) {
     const double a = Side * 0.34, b = Side - a;
     p.drawLine(QPointF(a, a), QPointF(b, b));
     p.drawLine(QPointF(a, b), QPointF(b, a));
+}
+
+TPopupMenu::TPopupMenu(QWidget* parent, const QString& name) : QMenu(parent) { setObjectName(name); }
+
+QWidgetAction* TPopupMenu::AddWidget(QWidget* w) {
+    auto* action = new QWidgetAction(this);
+    action->setDefaultWidget(w);
+    addAction(action);
+    return action;
+}
+
+void TPopupMenu::SetEntryVisible(QAction* entry, bool visible) {
+    entry->setVisible(visible);
+    // The menu lays out visible entries only and never hides the widget of an
+    // entry that went away: it would stay drawn over the row of another one.
+    if (auto* wa = qobject_cast<QWidgetAction*>(entry))
+        if (QWidget* w = wa->defaultWidget(); w && !visible) w->hide();
+}
+
+QPoint TPopupMenu::PlaceInside(const QRect& anchor, const QSize& menu, const QSize& window) {
+    int x = anchor.left();
+    if (x + menu.width() > window.width()) x = anchor.right() + 1 - menu.width();
+    x = qMax(0, qMin(x, window.width() - menu.width()));
+    int y = anchor.bottom() + 1;
+    if (y + menu.height() > window.height() && anchor.top() - menu.height() >= 0) y = anchor.top() - menu.height();
+    y = qMax(0, qMin(y, window.height() - menu.height()));
+    return {x, y};
+}
+
+void TPopupMenu::PopupAt(QWidget* anchor) {
+    QWidget* window = anchor->window();
+    ensurePolished();
+    adjustSize();
+    const QRect a(anchor->mapTo(window, QPoint(0, 0)), anchor->size());
+    const QPoint at = PlaceInside(a, sizeHint(), window->size());
+    popup(window->mapToGlobal(at));
 }

@@ -3,6 +3,7 @@
 // frameless top-level window that shows the scaled design surface.
 #include <QAbstractButton>
 #include <QGraphicsView>
+#include <QMenu>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -58,4 +59,25 @@ protected:
 
 private:
     void Place();
+};
+
+class QWidgetAction;
+
+// A drop-down menu of the window's content. It opens below its button (above
+// when there is no room), never past an edge of the window, and its entries
+// may be widgets that come and go with the page (each on its own row).
+class TPopupMenu : public QMenu {
+    Q_OBJECT
+public:
+    explicit TPopupMenu(QWidget* parent = nullptr, const QString& name = QString());
+    // Adds a widget as an entry; the menu owns it.
+    QWidgetAction* AddWidget(QWidget* w);
+    // Shows or hides an entry, its widget with it.
+    static void SetEntryVisible(QAction* entry, bool visible);
+    // Where the menu opens for anchor, in the coordinates of anchor's window:
+    // below it, left-aligned; right-aligned when it would pass the right edge;
+    // above it when there is no room below.
+    static QPoint PlaceInside(const QRect& anchor, const QSize& menu, const QSize& window);
+    // Opens the menu for anchor, inside the window.
+    void PopupAt(QWidget* anchor);
 };

@@ -165,6 +165,9 @@ void TForm1::BuildHost() {
     Proxy->setFocusPolicy(Qt::StrongFocus);
     Proxy->setFlag(QGraphicsItem::ItemIsFocusable);
     Host->setScene(scene);
+    Host->installEventFilter(this);
+    Host->viewport()->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { DialogFocusChanged(now); });
     scene->setSceneRect(0, 0, DesignWidth, DesignHeight);
     Host->resize(DesignWidth, DesignHeight);
     host->OnClose = [this] { FormClose(); };
@@ -236,6 +239,55 @@ void TForm1::FormClose() {
 }
 
 // --- keys ---
+//
+// Keys reach the window's content through the view: the view hands them to
+// the scene's focus item, the proxy, which gives them to the focused control;
+// what the control leaves travels up to the window.
+
+bool TForm1::HostKeyEvent(QKeyEvent* e) {
+    QGraphicsScene* scene = Host->scene();
+    QGraphicsItem* item = scene->focusItem();
+    // A menu or drop-down that has closed leaves the scene without a focus
+    // item, and the keys would go nowhere: they belong to the content again.
+    if (!item || !item->isVisible()) {
+        scene->setFocusItem(Proxy, Qt::PopupFocusReason);
+        item = scene->focusItem();
+    }
+    const bool escape = e->key() == Qt::Key_Escape;
+    if (item != Proxy) {
+        // An open menu or drop-down takes its keys. Escape closes it, and the
+        // rest of that key stroke, arriving after it has gone, is its own.
+        if (escape && e->type() == QEvent::ShortcutOverride) EscapeState = EscapeKey::Pressed;
+        return false;
+    }
+    if (!escape) {
+        if (DialogShown() && e->type() != QEvent::ShortcutOverride) FocusIntoDialog();
+        return false;
+    }
+    if (e->isAutoRepeat()) return DialogShown();
+    switch (e->type()) {
+    case QEvent::ShortcutOverride:   // a new key stroke
+        EscapeState = EscapeKey::None;
+        return false;
+    case QEvent::KeyPress:
+        if (EscapeState == EscapeKey::Pressed) return true;   // it closed a menu or drop-down
+        if (!DialogShown()) {
+            EscapeState = EscapeKey::Pressed;   // the window's, if no control takes it
+            return false;
+        }
+        // A dialog is open: Escape is the dialog's whatever control has the focus.
+        EscapeState = EscapeKey::Reached;
+        return true;
+    default:   // release
+        if (!DialogShown()) return false;
+        if (EscapeState == EscapeKey::Reached) {
+            EscapeState = EscapeKey::None;
+            FormKeyUp(Qt::Key_Escape);
+        }
+        EscapeState = EscapeKey::None;
+        return true;
+    }
+}
 
 void TForm1::keyPressEvent(QKeyEvent* e) {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && DefButton && DefButton->isEnabled() &&
@@ -247,12 +299,20 @@ void TForm1::keyPressEvent(QKeyEvent* e) {
             return;
         }
     }
+    if (e->key() == Qt::Key_Escape) {
+        // No control took the press: the release is the window's.
+        EscapeState = EscapeKey::Reached;
+        e->accept();
+        return;
+    }
     QWidget::keyPressEvent(e);
 }
 
 void TForm1::keyReleaseEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
-        FormKeyUp(Qt::Key_Escape);
+        const bool taken = EscapeState == EscapeKey::Pressed;
+        EscapeState = EscapeKey::None;
+        if (!taken && !e->isAutoRepeat()) FormKeyUp(Qt::Key_Escape);
         e->accept();
         return;
     }
@@ -289,7 +349,33 @@ void TForm1::FormKeyUp(int key) {
 
 // --- top bar, gear, hint ---
 
+// The tool tip of a control is a window of its own, placed by the pointer
+// on the screen; once it is up it is kept inside the window.
+namespace {
+void KeepToolTipInside(QWidget* Host) {
+    if (!Host || !Host->isVisible()) return;
+    const QRect window(Host->mapToGlobal(QPoint(0, 0)), Host->size());
+    for (QWidget* tip : QApplication::topLevelWidgets()) {
+        if (!tip->isVisible() || tip->windowType() != Qt::ToolTip) continue;
+        const QRect g = tip->frameGeometry();
+        const int x = qMax(window.left(), qMin(g.x(), window.right() + 1 - g.width()));
+        const int y = qMax(window.top(), qMin(g.y(), window.bottom() + 1 - g.height()));
+        if (QPoint(x, y) != g.topLeft()) tip->move(x, y);
+    }
+}
+} // namespace
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Host) {
+        const QEvent::Type t = event->type();
+        if (t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride)
+            return HostKeyEvent(static_cast<QKeyEvent*>(event));
+        return QWidget::eventFilter(watched, event);
+    }
+    if (Host && watched == Host->viewport()) {
+        if (event->type() == QEvent::ToolTip) QTimer::singleShot(0, this, [this] { KeepToolTipInside(Host); });
+        return QWidget::eventFilter(watched, event);
+    }
     const QString name = watched->objectName();
     if (name == QLatin1String("TopBar") || name == QLatin1String("LabelHeader")) {
         auto* me = static_cast<QMouseEvent*>(event);
@@ -311,6 +397,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     }
     return QWidget::eventFilter(watched, event);
 }
+
 
 // The hint fades in over 0.3 s and out over 0.1 s.
 void TForm1::FadeHint(bool in) {

@@ -19,6 +19,7 @@
 #include "models/Models.h"
 
 class QAbstractButton;
+class QKeyEvent;
 class QUrl;
 class QGraphicsView;
 class QGraphicsProxyWidget;
@@ -104,9 +105,15 @@ public:
     // Opening gives the panel its close button (TDialogCloseButton, named
     // panel name + "Close", in the top-right corner: keep that corner free),
     // which runs Panel6Click().
+    // Opening a dialog panel moves the keyboard focus into it; closing it
+    // gives the focus back to where it was. While one is open, typing goes
+    // only to the dialog, and Escape closes it whatever has the focus inside.
     void OpenDialogPanel(QWidget* panel, int tag);
     void Panel6Click();
     int DialogTag() const;
+    // The open dialog panel (the shading panel is up, or the plug view is slid in).
+    bool DialogShown() const;
+    QWidget* OpenDialog() const { return OpenPanel; }
 
     // Finds a control by its designer name.
     template <class T = QWidget>
@@ -204,6 +211,9 @@ private:
     void FadeHint(bool in);
     QRect WorkArea() const;
     bool LoadLanguage(const QString& language, bool startUp);
+    bool HostKeyEvent(QKeyEvent* event);
+    void FocusIntoDialog();
+    void DialogFocusChanged(QWidget* now);
 
     double ScaleFactor = 1.0;
     bool IntroDone = false;
@@ -220,6 +230,13 @@ private:
     QVariantAnimation* HintFade = nullptr;
     QPoint DragOffset;
     bool Dragging = false;
+    // Escape acts when it is released, unless a control inside took its press
+    // (the find bar closes itself, the list search empties itself).
+    enum class EscapeKey { None, Pressed, Reached };
+    EscapeKey EscapeState = EscapeKey::None;
+    QPointer<QWidget> OpenPanel;                     // the dialog panel on top
+    QPointer<QWidget> FocusBeforeDialog;             // where the focus goes back to
+    bool MovingFocus = false;
 };
 
 // Applies the catalogue's component texts to the window's components, by

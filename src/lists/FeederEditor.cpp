@@ -56,7 +56,7 @@ void TFeederEditor::BuildFeederPage() {
     CEdit3 = new TEditDesc(page, QStringLiteral("CEdit3"));
     CEdit4 = new TEditDesc(page, QStringLiteral("CEdit4"));
     CEdit4->setEchoMode(QLineEdit::PasswordEchoOnEdit);  // the site password is not shown to onlookers
-    for (auto* e : {CEdit1, CEdit3, CEdit4}) v->addWidget(e);
+    for (auto* e : {CEdit1, CEdit3, CEdit4}) e->AddToColumn(v);
     Button2 = Make<TButton>(page, "Button2");
     Button2->setProperty("role", "primary");
     v->addWidget(Button2, 0, Qt::AlignLeft);

@@ -25,6 +25,7 @@ class TImage;
 class TMemo;
 class TListBoxItem;
 class QMenu;
+class TPopupMenu;
 class QTimer;
 class QWidgetAction;
 
@@ -128,7 +129,7 @@ public:
     QTimer* Timer1 = nullptr;
     TSpeedButton* SpeedButton21 = nullptr;
     TSpeedButton* ComboBox13 = nullptr;
-    QMenu* ListMenu = nullptr;
+    TPopupMenu* ListMenu = nullptr;
     TPanel* Panel1TB = nullptr;
     TImage* Image5 = nullptr;
     TImage* Image6 = nullptr;

@@ -8,6 +8,7 @@
 #include "api/PlugThread.h"
 #include "api/ReportThread.h"
 #include "app/Globals.h"
+#include "app/ShellWidgets.h"
 #include "app/Unit1.h"
 #include "editor/EditorPage.h"
 #include "export/ExportDialog.h"
@@ -242,10 +243,7 @@ TListBoxItem* TListPages::AddMenuItem(const QString& name, void (TListPages::*ha
     item->setMinimumHeight(30);
     item->setStyleSheet(QStringLiteral("TListBoxItem { text-align: left; padding: 4px 18px; border: none; }"
                                        "TListBoxItem:hover { background: #e3eef6; }"));
-    auto* action = new QWidgetAction(ListMenu);
-    action->setDefaultWidget(item);
-    ListMenu->addAction(action);
-    MenuItems.insert(name, action);
+    MenuItems.insert(name, ListMenu->AddWidget(item));
     connect(item, &QPushButton::clicked, this, [this, handler] {
         // The menu works as a list of commands: it closes and keeps no choice.
         ListMenu->hide();
@@ -255,16 +253,13 @@ TListBoxItem* TListPages::AddMenuItem(const QString& name, void (TListPages::*ha
 }
 
 void TListPages::BuildListMenu() {
-    ListMenu = new QMenu(ComboBox13);
-    ListMenu->setObjectName(QStringLiteral("ListMenu"));
-    ComboBox13->setMenu(ListMenu);
+    ListMenu = new TPopupMenu(ComboBox13, QStringLiteral("ListMenu"));
+    connect(ComboBox13, &QToolButton::clicked, ListMenu, [this] { ListMenu->PopupAt(ComboBox13); });
     auto header = [this](const QString& name, const QString& text) {
         auto* l = Make<TLabel>(nullptr, name);
         l->setText(text);
         l->setStyleSheet(QStringLiteral("font-weight: bold; color: #6b7a86; padding: 6px 10px 2px 10px;"));
-        auto* a = new QWidgetAction(ListMenu);
-        a->setDefaultWidget(l);
-        ListMenu->addAction(a);
+        ListMenu->AddWidget(l);
     };
     header(QStringLiteral("ListBoxGroupHeader1"), QStringLiteral("General"));
     AddMenuItem(QStringLiteral("ListBoxItem40"), &TListPages::ListBoxItem40Click)->setText(QStringLiteral("Mark all"));
@@ -278,18 +273,17 @@ void TListPages::BuildListMenu() {
     AddMenuItem(QStringLiteral("ListBoxItem41"), &TListPages::MMenu4BClick)->setText(QStringLiteral("Feeder lists"));
     // Entries without a command of their own stay out of the menu.
     for (const char* idle : {"ListBoxItem42", "ListBoxItem45", "ListBoxItem47"})
-        MenuItems.value(QLatin1String(idle))->setVisible(false);
+        TPopupMenu::SetEntryVisible(MenuItems.value(QLatin1String(idle)), false);
     ComboBox13->setText(QStringLiteral("Options"));
 }
 
 void TListPages::ConfigureListMenu(const QString& key) {
-    for (const char* n : {"ListBoxItem41", "ListBoxItem48"}) MenuItems.value(QLatin1String(n))->setVisible(false);
-    if (key == QLatin1String("flist")) MenuItems.value(QStringLiteral("ListBoxItem41"))->setVisible(true);
-    if (key == QLatin1String("rlist")) MenuItems.value(QStringLiteral("ListBoxItem48"))->setVisible(true);
+    TPopupMenu::SetEntryVisible(MenuItems.value(QStringLiteral("ListBoxItem41")), key == QLatin1String("flist"));
+    TPopupMenu::SetEntryVisible(MenuItems.value(QStringLiteral("ListBoxItem48")), key == QLatin1String("rlist"));
     // The general commands act only where they have a list to act on.
     const bool general = key == QLatin1String("flist") || key == QLatin1String("plist") || key == QLatin1String("rlist");
     for (const char* n : {"ListBoxItem40", "ListBoxItem43", "ListBoxItem44"})
-        MenuItems.value(QLatin1String(n))->setVisible(general);
+        TPopupMenu::SetEntryVisible(MenuItems.value(QLatin1String(n)), general);
 }
 
 void TListPages::ListBoxItem40Click() {

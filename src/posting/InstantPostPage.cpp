@@ -84,7 +84,11 @@ void TInstantPostPage::Build() {
     CheckBox18 = Make<TCheckBox>(Panel14, "CheckBox18");
     CEdit22 = new TEditDesc(Panel14, QStringLiteral("CEdit22"));
     CEdit23 = new TEditDesc(Panel14, QStringLiteral("CEdit23"));
-    for (QWidget* w : std::initializer_list<QWidget*>{CheckBox8, CEdit19, CheckBox18, CEdit22, CEdit23}) p14->addWidget(w);
+    p14->addWidget(CheckBox8);
+    CEdit19->AddToColumn(p14);
+    p14->addWidget(CheckBox18);
+    CEdit22->AddToColumn(p14);
+    CEdit23->AddToColumn(p14);
     connect(CheckBox8, &QCheckBox::toggled, CEdit19, &QWidget::setVisible);
     connect(CheckBox18, &QCheckBox::toggled, this, [this](bool on) {
         CEdit22->setVisible(on);
