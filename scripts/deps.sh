@@ -10,6 +10,7 @@ ZT_PACKAGES=(
   fonts-dejavu-core hunspell-en-us hunspell-ro hunspell-de-de hunspell-fr
   xvfb xauth poppler-utils python3-openpyxl
   libhunspell-dev
+  clang libclang-rt-14-dev
 )
 
 zt_install_deps() {

@@ -164,7 +164,8 @@ int main(int argc, char** argv) {
     Put16(p + sof + 5, 62737);
     Put16(p + sof + 7, 15137);
     Write("hostile/bomb-15137x62737.jpg", p, n);
-    // 10000 x 10000: within the pixel limit, so decoded (a grey picture).
+    // 10000 x 10000: within the pixel limit, but the data does not fit the
+    // frame, and a decoder keeping every coefficient would need 300 MB.
     Put16(p + sof + 5, 10000);
     Put16(p + sof + 7, 10000);
     Write("hostile/bomb-10000x10000.jpg", p, n);
@@ -191,6 +192,14 @@ int main(int argc, char** argv) {
     Put16(big + sof + 5, f.h);
     Put16(big + sof + 7, f.w);
     Write("hostile/scans-1000.jpg", big, (size_t)last + many * scanLen + 2);
+    // Exactly as many scans as allowed, at 10000 x 10000: decoded, in bounded time.
+    int own = 0;
+    for (long i = FindMarker(p, n, 0xDA, 0); i >= 0; i = FindMarker(p, n, 0xDA, (unsigned long)i + 2)) ++own;
+    const unsigned long allowed = 100 - (unsigned long)own;
+    memcpy(big + last + allowed * scanLen, "\xFF\xD9", 2);
+    Put16(big + sof + 5, 10000);
+    Put16(big + sof + 7, 10000);
+    Write("hostile/scans-100-10000x10000.jpg", big, (size_t)last + allowed * scanLen + 2);
     free(big);
     // Sampling factor 0 on the second component.
     Put16(p + sof + 5, f.h);
@@ -221,6 +230,15 @@ int main(int argc, char** argv) {
         free(h);
         free(p);
     }
+
+    // A baseline frame declaring 10000 x 10000: decoded (grey) at a reduced scale.
+    f = s420;
+    p = Encode(f, &n);
+    const long sof0 = FindMarker(p, n, 0xC0, 0);
+    Put16(p + sof0 + 5, 10000);
+    Put16(p + sof0 + 7, 10000);
+    Write("hostile/bomb-baseline-10000x10000.jpg", p, n);
+    free(p);
 
     Png("corpus/png-rgba.png", 24, 16, 16);
     Png("hostile/png-bomb-20000x20000.png", 20000, 20000, 1);
