@@ -11,6 +11,7 @@ ZT_PACKAGES=(
   xvfb xauth poppler-utils python3-openpyxl
   desktop-file-utils appstream dpkg-dev file
   libhunspell-dev
+  clang libclang-rt-14-dev
 )
 
 zt_install_deps() {

@@ -37,6 +37,7 @@ private slots:
     void stripPositionsRemovalAndFiles();
     void editedPhotoThatCannotBeWrittenLeavesTheStripAsItWas();
     void batchIntakeKeepsOrderAndReportsBadFiles();
+    void oversizedPhotoRefusedWithItsOwnMessage();
     void dropTakesOnlyPhotos();
     void editDescLabelsAndFade();
 };
@@ -345,6 +346,32 @@ void TstEditorPage::batchIntakeKeepsOrderAndReportsBadFiles() {
     for (int i = 0; i < 5; ++i) QCOMPARE(QImage(files[i]).width(), widths[i]);
     QVERIFY(F->Bar().startsWith(F->Text("addimgser1")));
     QVERIFY(F->Bar().contains("broken.jpg"));
+}
+
+void TstEditorPage::oversizedPhotoRefusedWithItsOwnMessage() {
+    TEditorPage* ed = F->Ed();
+    // A small file whose frame declares 20000 x 20000 pixels.
+    QFile small(F->MakeJpeg("small.jpg", QSize(64, 48)));
+    QVERIFY(small.open(QIODevice::ReadOnly));
+    QByteArray jpeg = small.readAll();
+    const qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    QVERIFY(sof > 0);
+    for (int i : {5, 7}) {
+        jpeg[sof + i] = char(20000 >> 8);
+        jpeg[sof + i + 1] = char(20000 & 0xFF);
+    }
+    const QString huge = F->Dir.filePath("huge.jpg"), broken = F->Dir.filePath("broken.jpg");
+    QFile h(huge), b(broken);
+    QVERIFY(h.open(QIODevice::WriteOnly) && h.write(jpeg) == jpeg.size());
+    QVERIFY(b.open(QIODevice::WriteOnly) && b.write("not a picture") > 0);
+    h.close();
+    b.close();
+    ed->AddImagesFromFiles({F->MakeJpeg("ok.jpg", QSize(80, 60)), huge, broken});
+    QTRY_COMPARE_WITH_TIMEOUT(ed->PendingPhotos(), 0, 20000);
+    QCOMPARE(ed->VertScrollBox21->ImageCount, 1);
+    const QString bar = F->Bar();
+    QVERIFY2(bar.startsWith(F->Text("addimgbig") + " huge.jpg"), qPrintable(bar));
+    QVERIFY2(bar.contains(F->Text("addimgser1") + " broken.jpg"), qPrintable(bar));
 }
 
 void TstEditorPage::dropTakesOnlyPhotos() {
