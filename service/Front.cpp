@@ -204,6 +204,8 @@ void Front::incomingConnection(qintptr fd) {
         delete socket;
         return;
     }
+    // Answers go out in several writes: no waiting for the peer's delayed ACK.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     new ConnectionGuard(socket, limits_);
     ++open_;
     connect(socket, &QObject::destroyed, this, [this] {
