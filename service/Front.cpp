@@ -48,6 +48,8 @@ ConnectionGuard::ConnectionGuard(QTcpSocket* socket, const Limits& limits)
     // Connected before the HTTP layer's own handler, so every byte is seen
     // here first.
     connect(socket_, &QTcpSocket::readyRead, this, &ConnectionGuard::onBytes);
+    // An answer still going out to a client that reads it is not idleness.
+    connect(socket_, &QTcpSocket::bytesWritten, this, &ConnectionGuard::arm);
     arm();
 }
 
