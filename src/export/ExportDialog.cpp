@@ -18,6 +18,7 @@
 #endif
 
 #include "app/Unit1.h"
+#include "config/Paths.h"
 #include "export/DebenuPDFLibraryDLL1311.h"
 #include "export/ExcelExport.h"
 #include "export/ExportFiles.h"
@@ -134,7 +135,7 @@ void TExportDialog::Build() {
     // The list menu may set the folder straight into the button's TagString.
     SpeedButton20->installEventFilter(this);
     connect(printerButton, &QToolButton::clicked, this, [this] { SpeedButton19Click(); });
-    SetFolder(QDir::currentPath());
+    SetFolder(Paths::ExportRoot());
 }
 
 QString TExportDialog::Folder() const { return SpeedButton20->property("TagString").toString(); }
@@ -147,7 +148,7 @@ QPrinter* TExportDialog::Printer() {
 }
 
 void TExportDialog::Open() {
-    SetFolder(ExportFiles::DefaultFolder(Form->CurrentPage, QDir::currentPath()));
+    SetFolder(ExportFiles::FolderFor(Form->CurrentPage));
     Form->OpenDialogPanel(PanelExport, 1);
 }
 
@@ -245,7 +246,9 @@ void TExportDialog::SpeedButton20Click() {
     const QString caption = Form->MessageText(QStringLiteral("SelectDir"));
     const QString chosen = ChooseFolderHook ? ChooseFolderHook(caption, Folder())
                                             : QFileDialog::getExistingDirectory(Form->DialogParent(), caption, Folder());
-    if (!chosen.isEmpty()) SetFolder(chosen);
+    if (chosen.isEmpty()) return;
+    SetFolder(chosen);
+    ExportFiles::RememberFolder(Form->CurrentPage, chosen);
 }
 
 void TExportDialog::SpeedButton19Click() {

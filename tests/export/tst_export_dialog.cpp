@@ -10,6 +10,7 @@
 
 #include "ExportFixtures.h"
 #include "app/Unit1.h"
+#include "config/Config.h"
 #include "export/ExportDialog.h"
 #include "i18n/Translater.h"
 #include "lists/ClientDataSet1.h"
@@ -43,8 +44,11 @@ QStringList FilesIn(const QString& folder) { return QDir(folder).entryList(QDir:
 class TestExportDialog : public QObject {
     Q_OBJECT
     QStringList shown, opened, boxes;
+    QTemporaryDir settings;   // a chosen folder is remembered beside the settings file
 
 private slots:
+    void initTestCase() { SetConfigPath(settings.filePath(QStringLiteral("main_conf.ini"))); }
+    void cleanupTestCase() { SetConfigPath(QString()); }
     void init() {
         shown.clear();
         opened.clear();
@@ -211,6 +215,31 @@ private slots:
         form.Exporter->ChooseFolderHook = [](const QString&, const QString&) { return QStringLiteral("/tmp/b"); };
         QTest::mouseClick(form.Ctl<QAbstractButton>("SpeedButton20"), Qt::LeftButton);
         QCOMPARE(form.Exporter->Folder(), QStringLiteral("/tmp/b"));
+    }
+
+    // The folder chosen for a list is where its next export dialog starts, in
+    // this run and the next; the other lists keep their defaults.
+    void chosenFolderIsRemembered() {
+        const QString here = QDir::currentPath();
+        {
+            TForm1 form;
+            form.CurrentPage = QStringLiteral("plist");
+            form.Exporter->Open();
+            form.Exporter->ChooseFolderHook = [](const QString&, const QString&) { return QStringLiteral("/srv/ads"); };
+            QTest::mouseClick(form.Ctl<QAbstractButton>("SpeedButton20"), Qt::LeftButton);
+            form.Panel6Click();
+            form.Exporter->Open();
+            QCOMPARE(form.Exporter->Folder(), QStringLiteral("/srv/ads"));
+            form.Panel6Click();
+        }
+        TForm1 next;
+        next.CurrentPage = QStringLiteral("plist");
+        next.Exporter->Open();
+        QCOMPARE(next.Exporter->Folder(), QStringLiteral("/srv/ads"));
+        next.Panel6Click();
+        next.CurrentPage = QStringLiteral("rlist");
+        next.Exporter->Open();
+        QCOMPARE(next.Exporter->Folder(), here + QStringLiteral("/exports/report"));
     }
 };
 
