@@ -88,7 +88,7 @@ void Service::addAccountRoutes() {
                               .toLongLong();
         if (id <= 0 || !checkPassword(id, pass)) return Reply::error(401, QStringLiteral("wrong user or password"));
         return Reply::json(QJsonObject{{"api_token", issueToken(id)}, {"id", id}});
-    });
+    }, Lane::Heavy);
 
     http.route("POST", QStringLiteral("/api/account"), Auth::None, [this](Request& r) {
         const QString user = r.field("user").trimmed(), email = r.field("email").trimmed();
@@ -104,7 +104,7 @@ void Service::addAccountRoutes() {
         const qint64 id = createUser(user, email, pass, &why);
         if (id <= 0) return Reply::error(409, why);
         return Reply::json(QJsonObject{{"id", id}, {"user", user}}, 201);
-    });
+    }, Lane::Heavy);
 
     http.route("POST", QStringLiteral("/api/password/email"), Auth::None, [this](Request& r) {
         const QString email = r.field("email").trimmed();

@@ -1,23 +1,52 @@
 #include "Db.h"
 
 #include <QSqlError>
+#include <QHash>
 #include <QStringList>
+#include <QThread>
 #include <QUuid>
 
 namespace svc {
 
-bool Db::open(const QString& file, QString* why) {
-    name_ = QStringLiteral("zt-service-") + QUuid::createUuid().toString(QUuid::Id128);
-    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-    db_.setDatabaseName(file);
-    if (!db_.open()) {
-        if (why) *why = db_.lastError().text();
+namespace {
+
+// One thread's connections, by store name; closed when the thread ends.
+struct ThreadConnections {
+    QHash<QString, QString> byStore;  // store name -> connection name
+    ~ThreadConnections() {
+        for (const QString& c : std::as_const(byStore)) {
+            {
+                QSqlDatabase db = QSqlDatabase::database(c, false);
+                if (db.isOpen()) db.close();
+            }
+            QSqlDatabase::removeDatabase(c);
+        }
+    }
+};
+thread_local ThreadConnections threadConnections;
+
+}  // namespace
+
+bool Db::setUp(QSqlDatabase& db, QString* why) {
+    db.setDatabaseName(file_);
+    if (!db.open()) {
+        if (why) *why = db.lastError().text();
         return false;
     }
-    exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    exec(QStringLiteral("PRAGMA foreign_keys=ON"));
-    exec(QStringLiteral("PRAGMA busy_timeout=5000"));
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    q.exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+    q.exec(QStringLiteral("PRAGMA busy_timeout=5000"));
+    return true;
+}
+
+bool Db::open(const QString& file, QString* why) {
+    name_ = QStringLiteral("zt-service-") + QUuid::createUuid().toString(QUuid::Id128);
+    file_ = file;
+    owner_ = QThread::currentThreadId();
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    if (!setUp(db_, why)) return false;
+    QSqlQuery(db_).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     return migrate(why);
 }
 
@@ -27,8 +56,20 @@ void Db::close() {
     if (!name_.isEmpty()) QSqlDatabase::removeDatabase(name_);
 }
 
+QSqlDatabase Db::handle() {
+    if (QThread::currentThreadId() == owner_) return db_;
+    const QString known = threadConnections.byStore.value(name_);
+    if (!known.isEmpty()) return QSqlDatabase::database(known, false);
+    const QString conn = name_ + QStringLiteral("-") + QUuid::createUuid().toString(QUuid::Id128);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+    threadConnections.byStore.insert(name_, conn);
+    QString why;
+    if (!setUp(db, &why)) qWarning("SQLite connection failed: %s", qPrintable(why));
+    return db;
+}
+
 QSqlQuery Db::exec(const QString& sql, const QVariantList& args) {
-    QSqlQuery q(db_);
+    QSqlQuery q(handle());
     if (!q.prepare(sql)) {
         qWarning("SQL prepare failed: %s -- %s", qPrintable(q.lastError().text()), qPrintable(sql));
         return q;
@@ -53,9 +94,9 @@ qint64 Db::insert(const QString& sql, const QVariantList& args) {
     return q.lastInsertId().toLongLong();
 }
 
-bool Db::begin() { return db_.transaction(); }
-bool Db::commit() { return db_.commit(); }
-void Db::rollback() { db_.rollback(); }
+bool Db::begin() { return QSqlQuery(handle()).exec(QStringLiteral("BEGIN IMMEDIATE")); }
+bool Db::commit() { return QSqlQuery(handle()).exec(QStringLiteral("COMMIT")); }
+void Db::rollback() { QSqlQuery(handle()).exec(QStringLiteral("ROLLBACK")); }
 
 bool Db::migrate(QString* why) {
     const QStringList schema = {

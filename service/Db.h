@@ -1,4 +1,6 @@
-// The service's SQLite store: one connection on the service's thread.
+// The service's SQLite store. Every thread that touches it gets its own
+// connection to the same file (a Qt connection belongs to the thread that
+// opened it); SQLite's WAL journal lets readers run beside one writer.
 // Every statement binds its values; no text is ever spliced into SQL.
 #pragma once
 
@@ -21,16 +23,23 @@ public:
     QVariant scalar(const QString& sql, const QVariantList& args = {}, const QVariant& def = {});
     qint64 insert(const QString& sql, const QVariantList& args = {});  // last insert id, 0 on failure
 
+    // Write transactions take the write lock at once (BEGIN IMMEDIATE), so two
+    // threads never deadlock upgrading a read to a write.
     bool begin();
     bool commit();
     void rollback();
 
-    QSqlDatabase& handle() { return db_; }
+    // The calling thread's connection, opened on first use; closed when the
+    // thread ends.
+    QSqlDatabase handle();
 
 private:
     bool migrate(QString* why);
-    QSqlDatabase db_;
+    bool setUp(QSqlDatabase& db, QString* why);
+    QSqlDatabase db_;  // the opening thread's connection
     QString name_;
+    QString file_;
+    Qt::HANDLE owner_ = nullptr;
 };
 
 // RAII transaction: rolls back unless commit() was called.

@@ -1,13 +1,21 @@
 #include "Http.h"
 
 #include <QDateTime>
+#include <QPointer>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QJsonDocument>
 #include <QStringDecoder>
 #include <QTcpSocket>
 #include <QUrl>
+#include <cerrno>
 #include <exception>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace svc {
 
@@ -138,11 +146,56 @@ QString nowText() {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-Server::Server(QObject* parent) : QAbstractHttpServer(parent) {}
+namespace {
 
-void Server::route(const char* method, const QString& pattern, Auth auth, Handler h) {
+// Heavy work yields the CPU to the request threads: a nice value is per
+// thread on Linux.
+void lowerThisThread() {
+    thread_local bool done = false;
+    if (done) return;
+    done = true;
+    errno = 0;
+    [[maybe_unused]] int r = ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 10);
+}
+
+}  // namespace
+
+Server::Server(QObject* parent)
+    : QAbstractHttpServer(parent), pool_(std::make_unique<QThreadPool>()), heavy_(std::make_unique<QThreadPool>()) {
+    pool_->setMaxThreadCount(qMax(4, QThread::idealThreadCount() * 2));
+    heavy_->setMaxThreadCount(qMax(2, QThread::idealThreadCount()));
+}
+
+Server::~Server() { stopWork(); }
+
+void Server::stopWork() {
+    // Deleting a pool waits for its tasks and ends its threads, which closes
+    // their store connections.
+    pool_.reset();
+    heavy_.reset();
+}
+
+quint16 Server::start(const QHostAddress& address, quint16 port) {
+    front_ = new Front(limits, this);
+    if (!front_->listen(address, port)) {
+        qWarning("listen failed: %s", qPrintable(front_->errorString()));
+        delete front_;
+        front_ = nullptr;
+        return 0;
+    }
+    bind(front_);
+    return front_->serverPort();
+}
+
+void Server::route(const char* method, const QString& pattern, Auth auth, Handler h, Lane lane) {
     routes_.append({QByteArray(method), QRegularExpression(QLatin1Char('^') + pattern + QLatin1Char('$')), auth,
-                    std::move(h)});
+                    std::move(h), lane});
+}
+
+Lane Server::laneFor(const QByteArray& method, const QString& path) const {
+    for (const Route& route : routes_)
+        if (route.method == method && route.re.match(path).hasMatch()) return route.lane;
+    return Lane::Main;  // unknown: answered at once
 }
 
 static QByteArray methodName(QHttpServerRequest::Method m) {
@@ -193,6 +246,16 @@ static void send(QHttpServerResponder& out, const Reply& rep) {
     out.writeBody(rep.status == 204 ? QByteArray() : rep.body);
 }
 
+Reply Server::process(Request& r, const QByteArray& rawQuery) {
+    QString why;
+    if (r.body.size() > limits.maxBody)
+        return Reply::error(413, QStringLiteral("request body larger than %1 bytes").arg(limits.maxBody));
+    if (!parseForm(rawQuery, r.fields, &why)) return Reply::error(422, why);
+    if (r.contentType == "application/x-www-form-urlencoded" && !parseForm(r.body, r.fields, &why))
+        return Reply::error(422, why);
+    return dispatch(r);
+}
+
 bool Server::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {
     Request r;
     r.method = methodName(request.method());
@@ -200,22 +263,28 @@ bool Server::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket
     for (const auto& h : request.headers()) r.headers.insert(h.first.toLower(), h.second);
     r.contentTypeRaw = r.headers.value("content-type");
     r.contentType = r.contentTypeRaw.split(';').value(0).trimmed().toLower();
+    r.body = request.body();
+    const QByteArray rawQuery = request.url().query(QUrl::FullyEncoded).toLatin1();
 
-    Reply rep;
-    QString why;
-    const QByteArray body = request.body();
-    if (body.size() > maxBody) {
-        rep = Reply::error(413, QStringLiteral("request body larger than %1 bytes").arg(maxBody));
-    } else if (!parseForm(request.url().query(QUrl::FullyEncoded).toLatin1(), r.fields, &why)) {
-        rep = Reply::error(422, why);
-    } else if (r.contentType == "application/x-www-form-urlencoded" && !parseForm(body, r.fields, &why)) {
-        rep = Reply::error(422, why);
-    } else {
-        r.body = body;
-        rep = dispatch(r);
-    }
     auto responder = makeResponder(request, socket);
-    send(responder, rep);
+    const Lane lane = laneFor(r.method, r.path);
+    QThreadPool* pool = lane == Lane::Heavy ? heavy_.get() : lane == Lane::Pool ? pool_.get() : nullptr;
+    if (!pool) {
+        send(responder, process(r, rawQuery));
+        return true;
+    }
+    // The answer is written on this thread once the work is done, if the
+    // client is still there.
+    QPointer<QTcpSocket> alive(socket);
+    if (ConnectionGuard* g = ConnectionGuard::of(socket)) g->answering();
+    QtConcurrent::run(pool, [this, r = std::move(r), rawQuery, lane]() mutable {
+        if (lane == Lane::Heavy) lowerThisThread();
+        return process(r, rawQuery);
+    }).then(this, [alive, responder = std::move(responder)](Reply rep) mutable {
+        if (!alive || alive->state() != QAbstractSocket::ConnectedState) return;
+        send(responder, rep);
+        if (ConnectionGuard* g = ConnectionGuard::of(alive)) g->answered();
+    });
     return true;
 }
 

@@ -1,6 +1,8 @@
 // HTTP plumbing of the local service: request parsing, routing, token check.
 #pragma once
 
+#include "Front.h"
+
 #include <QAbstractHttpServer>
 #include <QByteArray>
 #include <QHash>
@@ -10,9 +12,11 @@
 #include <QRegularExpression>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QHttpServerRequest;
 class QTcpSocket;
+class QThreadPool;
 
 namespace svc {
 
@@ -52,19 +56,36 @@ using Handler = std::function<Reply(Request&)>;
 
 enum class Auth { None, Token };
 
+// Where a route's handler runs. The service's own thread only moves bytes;
+// handlers run on request threads, each with its own store connection, so
+// one slow request never holds up another.
+//   Pool   short work (lists, records): the request threads;
+//   Heavy  CPU-bound work (password hashing, large id lists, picture
+//          decoding): threads of their own at a lower scheduling priority,
+//          so a burst of them leaves the request threads free and the CPU to
+//          them first;
+//   Main   handlers over state that is not thread-safe (the spell checker).
+enum class Lane { Pool, Heavy, Main };
+
 class Server : public QAbstractHttpServer {
 public:
     explicit Server(QObject* parent = nullptr);
+    ~Server() override;
 
     // pattern is a full-path regular expression, anchored here.
-    void route(const char* method, const QString& pattern, Auth auth, Handler h);
+    void route(const char* method, const QString& pattern, Auth auth, Handler h, Lane lane = Lane::Pool);
 
-    // Largest request body accepted (bytes); bigger ones get 413.
-    qint64 maxBody = 12 * 1024 * 1024;
+    // Listens through the front that enforces limits; the port, 0 on failure.
+    quint16 start(const QHostAddress& address, quint16 port);
+    // Waits for the request threads and ends them (before the store closes).
+    void stopWork();
+
+    // Body size, time-outs and connection count; set before start().
+    Limits limits;
     // Resolves a token to a user id (0 = unknown).
     std::function<qint64(const QByteArray&)> tokenCheck;
 
-    // For tests of the router without sockets.
+    // Routing and handling of one request on the calling thread.
     Reply dispatch(Request& r);
 
 protected:
@@ -77,8 +98,14 @@ private:
         QRegularExpression re;
         Auth auth;
         Handler handler;
+        Lane lane;
     };
+    // Form decoding of query and body, then dispatch.
+    Reply process(Request& r, const QByteArray& rawQuery);
+    Lane laneFor(const QByteArray& method, const QString& path) const;
     QList<Route> routes_;
+    std::unique_ptr<QThreadPool> pool_, heavy_;
+    Front* front_ = nullptr;
 };
 
 // Decodes an application/x-www-form-urlencoded text into fields.

@@ -224,8 +224,9 @@ void Service::addLanguageRoutes() {
         const QByteArray body = "sp_ch_callback(" + QJsonDocument(o).toJson(QJsonDocument::Compact) + ")";
         return Reply::bytes(body, "text/javascript; charset=utf-8");
     };
-    http.route("POST", QStringLiteral("/ext/spell(?:/.*)?"), Auth::None, spell);
-    http.route("GET", QStringLiteral("/ext/spell(?:/.*)?"), Auth::None, spell);
+    // The spell checkers and sessions are kept on the service's thread.
+    http.route("POST", QStringLiteral("/ext/spell(?:/.*)?"), Auth::None, spell, Lane::Main);
+    http.route("GET", QStringLiteral("/ext/spell(?:/.*)?"), Auth::None, spell, Lane::Main);
 }
 
 }  // namespace svc

@@ -6,7 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
+#include <array>
+#include <cstdio>
+#include <unistd.h>
 #include <QSqlQuery>
 
 namespace svc {
@@ -155,14 +160,68 @@ bool Service::storeImage(qint64 plugId, int n, const QByteArray& data, QString* 
         b.open(QIODevice::WriteOnly);
         img.save(&b, "JPG", 90);
     }
-    // Written aside and renamed: a failed upload never leaves half a file.
-    QSaveFile f(imagePath(plugId, n));
-    if (!f.open(QIODevice::WriteOnly) || f.write(jpeg) != jpeg.size() || !f.commit()) {
+    // The file and its row appear together: the picture is written aside,
+    // its row inserted in a transaction, the file renamed into place, and
+    // only then the row committed. A crash before the rename leaves a part
+    // file and no row; between rename and commit a file whose row rolled
+    // back; tidyImages() removes both at the next start.
+    const QString finalPath = imagePath(plugId, n);
+    const QString part = imagesDir() + QStringLiteral("/.part-%1_%2-%3")
+                                           .arg(plugId).arg(n).arg(QRandomGenerator::global()->generate64(), 0, 16);
+    {
+        QFile f(part);
+        const bool written = f.open(QIODevice::WriteOnly) && f.write(jpeg) == jpeg.size() && f.flush() &&
+                             ::fsync(f.handle()) == 0;
+        f.close();
+        if (!written) {
+            QFile::remove(part);
+            if (why) *why = QStringLiteral("the picture could not be stored");
+            return false;
+        }
+    }
+    Tx tx(db);
+    const bool hadRow = db.scalar(QStringLiteral("SELECT COUNT(*) FROM images WHERE plug_id=? AND n=?"), {plugId, n}).toInt() > 0;
+    const bool stored =
+        db.exec(QStringLiteral("INSERT OR REPLACE INTO images(plug_id,n,bytes) VALUES(?,?,?)"), {plugId, n, jpeg.size()})
+            .isActive();
+    if (!stored || std::rename(QFile::encodeName(part).constData(), QFile::encodeName(finalPath).constData()) != 0) {
+        QFile::remove(part);
         if (why) *why = QStringLiteral("the picture could not be stored");
         return false;
     }
-    db.exec(QStringLiteral("INSERT OR REPLACE INTO images(plug_id,n,bytes) VALUES(?,?,?)"), {plugId, n, jpeg.size()});
+    if (!tx.commit()) {
+        if (!hadRow) QFile::remove(finalPath);
+        if (why) *why = QStringLiteral("the picture could not be stored");
+        return false;
+    }
     return true;
+}
+
+void Service::tidyImages() {
+    QDir dir(imagesDir());
+    for (const QString& f : dir.entryList({QStringLiteral(".part-*")}, QDir::Files | QDir::Hidden)) dir.remove(f);
+    QSet<QString> rows;
+    QList<QPair<qint64, int>> missing;
+    QList<std::array<qint64, 3>> resized;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT plug_id,n,bytes FROM images"));
+    while (q.next()) {
+        const qint64 plug = q.value(0).toLongLong();
+        const int n = q.value(1).toInt();
+        const QFileInfo fi(imagePath(plug, n));
+        if (!fi.exists()) {
+            missing.append({plug, n});
+            continue;
+        }
+        rows.insert(fi.fileName());
+        if (fi.size() != q.value(2).toLongLong()) resized.append({plug, n, fi.size()});
+    }
+    for (const QString& f : dir.entryList({QStringLiteral("*.jpg")}, QDir::Files))
+        if (!rows.contains(f)) dir.remove(f);
+    if (missing.isEmpty() && resized.isEmpty()) return;
+    Tx tx(db);
+    for (const auto& [plug, n] : missing) db.exec(QStringLiteral("DELETE FROM images WHERE plug_id=? AND n=?"), {plug, n});
+    for (const auto& r : resized) db.exec(QStringLiteral("UPDATE images SET bytes=? WHERE plug_id=? AND n=?"), {r[2], r[0], r[1]});
+    tx.commit();
 }
 
 QStringList Service::dropPlugImages(qint64 plugId) {
@@ -273,7 +332,7 @@ void Service::addPlugRoutes() {
         QString why;
         if (!storeImage(id, int(n), data, &why)) return Reply::error(422, why);
         return Reply::json(QJsonObject{{"id", QString::number(id)}, {"n", n}, {"img_count", imageCount(id)}}, 201);
-    });
+    }, Lane::Heavy);
 
     http.route("DELETE", QStringLiteral("/api/plug/([^/]+)"), Auth::Token, [this](Request& r) {
         const qint64 id = r.idArg(0);

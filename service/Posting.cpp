@@ -2,6 +2,7 @@
 
 #include "Service.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QSet>
 #include <QSqlQuery>
@@ -17,11 +18,31 @@ QString logLine(const QString& token, const QString& text) {
 
 PostingRunner::PostingRunner(Service& s) : s_(s) {
     clock_.start();
-    timer_.setInterval(25);
-    connect(&timer_, &QTimer::timeout, this, &PostingRunner::tick);
+    timer_ = new QTimer(this);
+    timer_->setInterval(25);
+    connect(timer_, &QTimer::timeout, this, &PostingRunner::tick);
 }
 
-void PostingRunner::start() { timer_.start(); }
+void PostingRunner::start() {
+    thread_ = new QThread;
+    thread_->setObjectName(QStringLiteral("posting"));
+    moveToThread(thread_);
+    thread_->start();
+    QMetaObject::invokeMethod(timer_, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+}
+
+void PostingRunner::stopThread() {
+    if (!thread_) return;
+    // The timer belongs to the daemon's thread: stopped there, then the object comes home.
+    QMetaObject::invokeMethod(this, [this] {
+        timer_->stop();
+        moveToThread(QCoreApplication::instance()->thread());
+    }, Qt::BlockingQueuedConnection);
+    thread_->quit();
+    thread_->wait();
+    delete thread_;
+    thread_ = nullptr;
+}
 
 qint64 PostingRunner::stepMs(qint64 userId) {
     const int sleep = s_.db.scalar(QStringLiteral("SELECT sleep FROM users WHERE id=?"), {userId}, 10).toInt();
@@ -71,11 +92,15 @@ SubmitResult PostingRunner::submit(qint64 userId, const QList<qint64>& plugs, co
     return res;
 }
 
-void PostingRunner::restart(qint64 userId) { nextDue_.remove(userId); }
+void PostingRunner::restart(qint64 userId) {
+    QMetaObject::invokeMethod(this, [this, userId] { nextDue_.remove(userId); }, Qt::QueuedConnection);
+}
 
 void PostingRunner::speedChanged(qint64 userId) {
-    const qint64 due = clock_.elapsed() + stepMs(userId);
-    if (nextDue_.contains(userId) && nextDue_[userId] > due) nextDue_[userId] = due;
+    QMetaObject::invokeMethod(this, [this, userId] {
+        const qint64 due = clock_.elapsed() + stepMs(userId);
+        if (nextDue_.contains(userId) && nextDue_[userId] > due) nextDue_[userId] = due;
+    }, Qt::QueuedConnection);
 }
 
 void PostingRunner::tick() {
@@ -106,6 +131,9 @@ static void appendLog(Db& db, qint64 rid, const QString& text) {
 
 bool PostingRunner::postOne(qint64 userId, qint64 reportId) {
     Db& db = s_.db;
+    // The posting is chosen inside the write transaction: a stop or delete
+    // from a request thread lands wholly before or after this step.
+    Tx tx(db);
     QSqlQuery q = reportId > 0
                       ? db.exec(QStringLiteral("SELECT id,report_id,plug_id,feeder_id FROM postings WHERE state=0 AND "
                                                "report_id=? ORDER BY id LIMIT 1"),
@@ -116,7 +144,6 @@ bool PostingRunner::postOne(qint64 userId, qint64 reportId) {
     if (!q.next()) return false;
     const qint64 pid = q.value(0).toLongLong(), rid = q.value(1).toLongLong();
     const qint64 plug = q.value(2).toLongLong(), feeder = q.value(3).toLongLong();
-    Tx tx(db);
     QSqlQuery rq = db.exec(QStringLiteral("SELECT state,name,user_id FROM reports WHERE id=?"), {rid});
     if (!rq.next()) return false;
     const qint64 owner = rq.value(2).toLongLong();

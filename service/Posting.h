@@ -1,6 +1,8 @@
 // The posting process ("daemon"): works each user's jobs off one posting
 // at a time at the user's speed and writes the report log as job-message
-// tokens, with the counters kept current.
+// tokens, with the counters kept current. It runs on a thread of its own;
+// submit, stop and the id queries only touch the store and may be called
+// from any thread, restart and speedChanged are passed to its thread.
 #pragma once
 
 #include <QElapsedTimer>
@@ -8,6 +10,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QThread>
 #include <QTimer>
 
 namespace svc {
@@ -23,7 +26,9 @@ struct SubmitResult {
 class PostingRunner : public QObject {
 public:
     explicit PostingRunner(Service& s);
+    // Starts the daemon on its own thread; stopThread() ends it.
     void start();
+    void stopThread();
 
     // Creates a report and one waiting posting per plug and feeder.
     SubmitResult submit(qint64 userId, const QList<qint64>& plugs, const QList<qint64>& feeders,
@@ -49,7 +54,8 @@ private:
     void finish(qint64 reportId);
 
     Service& s_;
-    QTimer timer_;
+    QThread* thread_ = nullptr;
+    QTimer* timer_ = nullptr;
     QElapsedTimer clock_;
     QHash<qint64, qint64> nextDue_;
 };

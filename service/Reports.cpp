@@ -3,23 +3,40 @@
 #include "Posting.h"
 #include "Service.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 namespace svc {
 
+// A comma-separated id list in first-seen order without repeats, in one
+// pass over the text.
 static QList<qint64> idList(const QString& text, bool* ok) {
     QList<qint64> ids;
+    QSet<qint64> seen;
     *ok = true;
-    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QStringView part : QStringView(text).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         bool good = false;
         const qint64 v = part.trimmed().toLongLong(&good);
         if (!good || v <= 0) {
             *ok = false;
             return {};
         }
-        if (!ids.contains(v)) ids << v;
+        if (!seen.contains(v)) {
+            seen.insert(v);
+            ids << v;
+        }
     }
     return ids;
+}
+
+// The first id of the list that the user does not own (0 when all are theirs).
+static qint64 firstForeign(Db& db, const char* table, qint64 userId, const QList<qint64>& ids) {
+    QSet<qint64> own;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT id FROM %1 WHERE user_id=?").arg(QLatin1String(table)), {userId});
+    while (q.next()) own.insert(q.value(0).toLongLong());
+    for (qint64 id : ids)
+        if (!own.contains(id)) return id;
+    return 0;
 }
 
 void Service::addPostingRoutes() {
@@ -95,18 +112,16 @@ void Service::addPostingRoutes() {
         } else {
             plugs = idList(r.field("plug_ids"), &ok);
             if (!ok || plugs.isEmpty()) return Reply::error(422, QStringLiteral("plug_ids must name at least one plug"));
-            for (qint64 p : plugs)
-                if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM plugs WHERE id=? AND user_id=?"), {p, r.userId}).toInt() == 0)
-                    return Reply::error(404, QStringLiteral("plug %1 not found").arg(p));
+            if (const qint64 p = firstForeign(db, "plugs", r.userId, plugs))
+                return Reply::error(404, QStringLiteral("plug %1 not found").arg(p));
         }
         if (r.field("all_feeders") == QLatin1String("1")) {
             feeders = runner->userFeeders(r.userId);
         } else if (r.has("feeder_ids")) {
             feeders = idList(r.field("feeder_ids"), &ok);
             if (!ok) return Reply::error(422, QStringLiteral("feeder_ids is not a list of ids"));
-            for (qint64 f : feeders)
-                if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM feeders WHERE id=? AND user_id=?"), {f, r.userId}).toInt() == 0)
-                    return Reply::error(404, QStringLiteral("feeder %1 not found").arg(f));
+            if (const qint64 f = firstForeign(db, "feeders", r.userId, feeders))
+                return Reply::error(404, QStringLiteral("feeder %1 not found").arg(f));
             if (feeders.size() == 1)
                 extraLog = logLine(QStringLiteral("JOB_ADDED3#"),
                                    db.scalar(QStringLiteral("SELECT name FROM feeders WHERE id=?"), {feeders[0]}).toString());
@@ -132,7 +147,7 @@ void Service::addPostingRoutes() {
                                                               {"name", db.scalar(QStringLiteral("SELECT name FROM reports WHERE id=?"),
                                                                                  {res.reportId}).toString()}}}},
                            201);
-    });
+    }, Lane::Heavy);
 
     http.route("GET", QStringLiteral("/api/stat/submitter"), Auth::Token, [this](Request& r) {
         const int jobs = db.scalar(QStringLiteral("SELECT COUNT(*) FROM postings WHERE user_id=? AND state=0"), {r.userId}).toInt();

@@ -13,6 +13,8 @@ namespace svc {
 Service::Service(const Settings& s, QObject* parent) : QObject(parent), cfg(s) {}
 
 Service::~Service() {
+    http.stopWork();
+    if (runner) runner->stopThread();
     delete runner;
     db.close();
 }
@@ -30,6 +32,8 @@ bool Service::start(QString* why) {
     }
     if (!db.open(cfg.dataDir + QStringLiteral("/zantiro-service.sqlite"), why)) return false;
     seedReference(db);
+    tidyImages();
+    http.limits = cfg.limits;
     http.tokenCheck = [this](const QByteArray& t) { return userForToken(t); };
     addAccountRoutes();
     addPlugRoutes();
@@ -41,7 +45,7 @@ bool Service::start(QString* why) {
     runner = new PostingRunner(*this);
     if (cfg.seedDemo && db.scalar(QStringLiteral("SELECT COUNT(*) FROM users")).toInt() == 0) seedDemo(*this);
     runner->start();
-    port_ = http.listen(cfg.listen, cfg.port);
+    port_ = http.start(cfg.listen, cfg.port);
     if (port_ == 0) {
         if (why) *why = QStringLiteral("cannot listen on %1:%2").arg(cfg.listen.toString()).arg(cfg.port);
         return false;

@@ -27,6 +27,7 @@ struct Settings {
     double initialWaitSteps = 1.0;
     int pbkdf2Iterations = 100000;
     bool seedDemo = true;
+    Limits limits;
 };
 
 class Service : public QObject {
@@ -59,6 +60,9 @@ public:
     static void removeFiles(const QStringList& files);
     int imageCount(qint64 plugId);
     bool storeImage(qint64 plugId, int n, const QByteArray& jpeg, QString* why);
+    // Start-up: removes picture files without a row, rows without a file and
+    // half-written files, whatever moment a crash cut a save short.
+    void tidyImages();
 
     // Plug transfer to another account (Control.cpp).
     Reply transferPlugs(Request& r);

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -64,7 +65,16 @@ int main(int argc, char** argv) {
     const QCommandLineOption kdfOpt(QStringLiteral("kdf-iterations"),
                                     QStringLiteral("PBKDF2 rounds for new password hashes (default 100000; tests use fewer)."),
                                     QStringLiteral("n"));
-    cli.addOptions({dataOpt, portOpt, listenOpt, speedOpt, noDemoOpt, kdfOpt});
+    const QCommandLineOption idleOpt(QStringLiteral("idle-timeout"),
+                                     QStringLiteral("Seconds a connection may stay silent between requests (default 60)."),
+                                     QStringLiteral("s"));
+    const QCommandLineOption requestOpt(QStringLiteral("request-timeout"),
+                                        QStringLiteral("Seconds a client has to send one whole request (default 120)."),
+                                        QStringLiteral("s"));
+    const QCommandLineOption connOpt(QStringLiteral("max-connections"),
+                                     QStringLiteral("Open connections served at once; more wait (default 512)."),
+                                     QStringLiteral("n"));
+    cli.addOptions({dataOpt, portOpt, listenOpt, speedOpt, noDemoOpt, kdfOpt, idleOpt, requestOpt, connOpt});
     cli.process(app);
 
     svc::Settings s;
@@ -103,6 +113,38 @@ int main(int argc, char** argv) {
             return 2;
         }
         s.pbkdf2Iterations = n;
+    }
+
+    const auto seconds = [&](const QCommandLineOption& o, int* ms) {
+        if (!cli.isSet(o)) return true;
+        const double v = cli.value(o).toDouble(&ok);
+        if (!ok || v < 0.05 || v > 86400) {
+            std::fprintf(stderr, "--%s must be a number of seconds from 0.05 to 86400\n", qPrintable(o.names().first()));
+            return false;
+        }
+        *ms = int(v * 1000);
+        return true;
+    };
+    if (!seconds(idleOpt, &s.limits.idleMs) || !seconds(requestOpt, &s.limits.requestMs)) return 2;
+    if (cli.isSet(connOpt)) {
+        const int n = cli.value(connOpt).toInt(&ok);
+        if (!ok || n < 1 || n > 100000) {
+            std::fprintf(stderr, "--max-connections must be 1 to 100000\n");
+            return 2;
+        }
+        s.limits.maxConnections = n;
+    }
+    // Every connection is a descriptor: take what the system allows and keep
+    // the connection count below it, with room for the store and the pictures.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0) {
+        if (files.rlim_cur < files.rlim_max) {
+            files.rlim_cur = files.rlim_max;
+            ::setrlimit(RLIMIT_NOFILE, &files);
+            ::getrlimit(RLIMIT_NOFILE, &files);
+        }
+        if (files.rlim_cur != RLIM_INFINITY && files.rlim_cur < rlim_t(s.limits.maxConnections) + 64)
+            s.limits.maxConnections = qMax(1, int(files.rlim_cur) - 64);
     }
 
     svc::Service service(s);

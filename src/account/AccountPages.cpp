@@ -107,7 +107,7 @@ void TAccountPages::EnterUserArea(int mode) {
 
     if (MainConfig.save_password) MainConfig.apitoken = Form->CurrentUser.api_token;
     if (MainConfig.save_user) MainConfig.user = Edit9->text();
-    if (MainConfig.save_password || MainConfig.save_user) WriteConfig();
+    if (MainConfig.save_password || MainConfig.save_user) Form->SaveConfig(true);
 
     Form->LoggedIn = true;
     SetLoggedInControls(true);

@@ -14,6 +14,8 @@
 #include <cstring>
 
 int TRESTC::TimeoutSeconds = 30;
+int TRESTC::DeadlineSeconds = 300;
+qint64 TRESTC::MaxResponseBytes = 64 * 1024 * 1024;
 
 TRESTC::TRESTC(const QString& baseUrl, const QString& token) : BaseURL(baseUrl) {
     AddParam(QStringLiteral("token"), token, TRESTRequestParameterKind::pkHTTPHEADER);
@@ -152,14 +154,36 @@ void TRESTC::Execute() {
         timedOut = true;
         reply->abort();
     });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setInterval(DeadlineSeconds * 1000);
+    QObject::connect(&deadline, &QTimer::timeout, reply, [&] {
+        timedOut = true;
+        reply->abort();
+    });
+    const qint64 maxBytes = MaxResponseBytes;
+    bool tooLarge = false;
+    auto tooBig = [&](qint64 bytes) {
+        if (bytes <= maxBytes || timedOut) return;
+        timedOut = tooLarge = true;
+        reply->abort();
+    };
     auto rearm = [&idle] { idle.start(); };
     QObject::connect(reply, &QNetworkReply::uploadProgress, &idle, rearm);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, &idle, rearm);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, &idle, rearm);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, &idle, [&](qint64 received, qint64) {
+        idle.start();
+        tooBig(received);
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &idle, [&] {
+        idle.start();
+        tooBig(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     idle.start();
+    deadline.start();
     if (!reply->isFinished()) loop.exec();
     idle.stop();
+    deadline.stop();
 
     const QNetworkReply::NetworkError err = reply->error();
     // Errors below 200 are transport failures (refused, reset, time-out,
@@ -172,7 +196,7 @@ void TRESTC::Execute() {
         Response.ContentType = QString::fromLatin1(reply->rawHeader("Content-Type"));
     }
     if (err != QNetworkReply::NoError) Response.ErrorText = reply->errorString();
-    if (timedOut) Response.ErrorText = QStringLiteral("time-out");
+    if (timedOut) Response.ErrorText = tooLarge ? QStringLiteral("answer too large") : QStringLiteral("time-out");
     delete reply;
 }
 

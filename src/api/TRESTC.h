@@ -43,6 +43,13 @@ public:
     // request is abandoned and counts as "no answer" (status 0, empty body). An
     // upload or download that keeps moving is never cut, however long it takes.
     static int TimeoutSeconds;
+    // Seconds from the start of a request to its end, however the bytes move:
+    // past it the request is abandoned like an idle one (a server that sends a
+    // byte now and then never holds a page for ever).
+    static int DeadlineSeconds;
+    // Largest answer body taken; a bigger answer (by its Content-Length or by
+    // what has arrived) is abandoned like an idle one.
+    static qint64 MaxResponseBytes;
 
     QString BaseURL;
     QString Resource;                 // may hold "{name}" placeholders for URL segments

@@ -344,17 +344,23 @@ void TForm1::DialogFocusChanged(QWidget* now) {
     FocusIntoDialog();
 }
 
+bool TForm1::SaveConfig(bool onceOnly) {
+    if (WriteConfig()) return true;
+    if (onceOnly && ConfigFailureTold) return false;
+    ConfigFailureTold = true;
+    // The old file stays intact; the settings stay in effect for this run.
+    const QString t = MessageText(QStringLiteral("confignotsaved"));
+    ShowMessageBar(QStringLiteral("alert"), t.isEmpty() ? QStringLiteral("The settings could not be saved.") : t.arg(ConfigPath()));
+    return false;
+}
+
 void TForm1::Panel6Click() {
     QWidget* shade = Ctl(QStringLiteral("Panel6"));
     const int tag = DialogTag();
     bool closed = false;
     if (tag == 5) {
         if (QWidget* p = Ctl(QStringLiteral("Panel_Options"))) p->hide();
-        if (!WriteConfig()) {
-            // The old file stays intact; the settings stay in effect for this run.
-            const QString t = MessageText(QStringLiteral("confignotsaved"));
-            ShowMessageBar(QStringLiteral("alert"), t.isEmpty() ? QStringLiteral("The settings could not be saved.") : t.arg(ConfigPath()));
-        }
+        SaveConfig();
         closed = true;
     } else if (auto hook = DialogCloseHooks.value(tag)) {
         closed = hook();

@@ -97,6 +97,10 @@ public:
     void NewUserLogin();
     void MakeAutoScalling(double factor);
     static void ClearFolder(const QString& path);
+    // Writes the user settings; a failure is told on the message bar (the
+    // settings stay in effect for this run). With onceOnly a failure already
+    // told in this run is not told again (sign-ins write without being asked).
+    bool SaveConfig(bool onceOnly = false);
 
     // Dialog panels over the shading panel Panel6, known by Tag. The open
     // dialog's Tag is Panel6's dynamic property "Tag" (DialogTag()). Build a
@@ -222,6 +226,7 @@ private:
     QStringList StartupNotes;                        // diagnostics held until the window is up
     QString BarLink;
     QString PendingNotice;                           // told once the window is up
+    bool ConfigFailureTold = false;
     QPointer<QAbstractButton> DefButton;
     QGraphicsProxyWidget* Proxy = nullptr;
     QTimer* Timer4 = nullptr;

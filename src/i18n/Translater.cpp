@@ -19,8 +19,23 @@ bool TTranslater::LoadCatalogue(const QString& language) {
         LastError = QStringLiteral("%1: %2").arg(path, f.errorString());
         return false;
     }
+    // A damaged file is refused whole, like a missing one, rather than
+    // blanking every text it lacks.
+    const QString text = DecodeCatalogue(bytes);
+    TTranslater read;
+    const CatalogueCount count = read.ParseCatalogue(text);
+    QString damage;
+    if (text.trimmed().isEmpty()) damage = QStringLiteral("the file is empty");
+    else if (text.contains(QChar(0))) damage = QStringLiteral("the file is not text");
+    else if (count.entries == 0) damage = QStringLiteral("the file holds no texts");
+    else if (count.entries * 2 < count.lines) damage = QStringLiteral("most lines are not entries");
+    if (!damage.isEmpty()) {
+        LastError = QStringLiteral("%1: %2").arg(path, damage);
+        return false;
+    }
     LastError.clear();
-    ParseCatalogue(DecodeCatalogue(bytes));
+    for (auto it = read.Components.cbegin(); it != read.Components.cend(); ++it) Components.insert(it.key(), it.value());
+    for (auto it = read.Messages.cbegin(); it != read.Messages.cend(); ++it) Messages.insert(it.key(), it.value());
     Language = language;
     return true;
 }
@@ -43,7 +58,8 @@ QString TTranslater::DecodeCatalogue(const QByteArray& bytes) {
     return QString::fromLatin1(bytes);
 }
 
-void TTranslater::ParseCatalogue(const QString& text) {
+TTranslater::CatalogueCount TTranslater::ParseCatalogue(const QString& text) {
+    CatalogueCount count;
     const QChar* p = text.constData();
     const qsizetype n = text.size();
     qsizetype start = 0;
@@ -52,8 +68,10 @@ void TTranslater::ParseCatalogue(const QString& text) {
         const QString line = text.mid(from, to - from);
         const QChar first = line.at(0);
         if (first == QLatin1Char('/')) return;
+        if (!line.trimmed().isEmpty()) ++count.lines;
         const QStringList parts = line.split(QLatin1Char('^'));
         if (parts.size() != 2) return;
+        ++count.entries;
         if (first == QLatin1Char('$')) Messages.insert(parts[0].mid(1), parts[1]);
         else Components.insert(parts[0], parts[1]);
     };
@@ -65,6 +83,7 @@ void TTranslater::ParseCatalogue(const QString& text) {
         }
     }
     takeLine(start, n);
+    return count;
 }
 
 QString TTranslater::MessageText(const QString& key) {

@@ -17,12 +17,14 @@
 class TTranslater {
 public:
     explicit TTranslater(const QString& language);
+    TTranslater() = default;  // empty maps, nothing read
     QMap<QString, QString> Components;
     QMap<QString, QString> Messages;
 
     // Reads the language file into the maps (entries the file lacks are kept).
-    // False when the file cannot be read; the maps are then unchanged and
-    // LastError says why.
+    // False when the file cannot be read or is not a catalogue (empty, no
+    // entries, binary, or mostly lines that are not entries); the maps are
+    // then unchanged and LastError says why.
     bool LoadCatalogue(const QString& language);
     // The text of key; a missing key is added with an empty text.
     QString MessageText(const QString& key);
@@ -31,8 +33,13 @@ public:
     // to "key#other", then to "key".
     QString PluralText(const QString& key, qint64 n);
 
-    // Reads catalogue text (already decoded) into the maps.
-    void ParseCatalogue(const QString& text);
+    // Reads catalogue text (already decoded) into the maps; counts the lines
+    // that are not comments or blank, and those that are entries.
+    struct CatalogueCount {
+        int lines = 0;
+        int entries = 0;
+    };
+    CatalogueCount ParseCatalogue(const QString& text);
     // Decodes a file's bytes: UTF-8 / UTF-16 LE / UTF-16 BE by byte-order mark;
     // without a mark UTF-8 when the bytes are valid UTF-8, else Latin-1.
     static QString DecodeCatalogue(const QByteArray& bytes);

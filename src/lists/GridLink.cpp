@@ -101,6 +101,13 @@ bool TLinkGridToDataSource::CellChecked(int row, int column) const {
 
 TDataSetGridModel::TDataSetGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
+QString TDataSetGridModel::Cut(const QString& text, int max) {
+    if (text.size() <= max) return text;
+    qsizetype n = max - 1;
+    if (n > 0 && text.at(n - 1).isHighSurrogate()) --n;  // never half a character
+    return text.left(n) + QChar(0x2026);
+}
+
 void TDataSetGridModel::SetLink(TLinkGridToDataSource* link) {
     beginResetModel();
     Disconnect();
@@ -155,7 +162,7 @@ QVariant TDataSetGridModel::data(const QModelIndex& index, int role) const {
         const QString t = CurLink->CellText(index.row(), index.column());
         // Long texts (names, dates with seconds) may be cut by the column: the tooltip shows them whole.
         if (role == Qt::ToolTipRole && t.size() < 16) return {};
-        return t;
+        return Cut(t, role == Qt::DisplayRole ? CellChars : TipChars);
     }
     case Qt::CheckStateRole:
         if (c->Checkbox && c->Tag != 1)

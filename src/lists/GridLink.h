@@ -76,11 +76,18 @@ private:
 };
 
 // Presents the linked table of a grid link: one row per table row in the
-// table's visible order, one column per link column.
+// table's visible order, one column per link column. A cell shows at most
+// CellChars characters of its text and its tooltip at most TipChars (a cut
+// text ends in "…"): laying out megabytes of text in a cell would hold up the
+// interface, and no column shows that much.
 class TDataSetGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Roles { ActionRole = Qt::UserRole + 1, ColumnWidthRole };
+    static constexpr int CellChars = 500;
+    static constexpr int TipChars = 2000;
+    // text cut to at most max characters, "…" standing for the rest.
+    static QString Cut(const QString& text, int max);
 
     explicit TDataSetGridModel(QObject* parent = nullptr);
 

@@ -128,6 +128,27 @@ private slots:
         QCOMPARE(ini.value(QStringLiteral("mainconfig/apitoken")).toString(), QStringLiteral("T1"));
     }
 
+    // A settings file that cannot be written at sign-in is told, once: not
+    // again at the next sign-in of the same run.
+    void failedSettingsWriteToldOnce() {
+        Env env({{"save_user", "1"}, {"save_password", "1"}});
+        TForm1 f;
+        f.FinishIntro();
+        // Even for root a file cannot be written below a plain file.
+        QFile blocker(env.dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        SetConfigPath(env.dir.filePath(QStringLiteral("blocker/main_conf.ini")));
+        signIn(f, env.srv);
+        QCOMPARE(bar(f), f.MessageText(QStringLiteral("confignotsaved")).arg(ConfigPath()));
+        f.HideGlobalMsg();
+        f.Account->OpenSideMenu();
+        ctl<QPushButton>(f, "Button32")->click();
+        QVERIFY(!f.LoggedIn);
+        signIn(f, env.srv);
+        QCOMPARE(bar(f), QString());
+    }
+
     void loginBranches_data() {
         QTest::addColumn<int>("status");  // -1: no answer (closed port)
         QTest::addColumn<QByteArray>("body");

@@ -1,6 +1,8 @@
 #include <QtTest>
 
 #include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include "api/CpanelThread.h"
 #include "api/TRESTC.h"
@@ -36,12 +38,58 @@ Outcome runRequest(const QString& base, const QString& resource, TRESTRequestMet
     (void)QTest::qWaitFor([&] { return o.done; }, 20000);
     return o;
 }
+
+// Answers every request with a head and then its body a few bytes at a time:
+// `declared` as Content-Length (-1: none, the close ends the body), `step`
+// bytes every `everyMs`, `total` bytes in all.
+class DripServer : public QTcpServer {
+public:
+    qint64 declared = -1, total = 0;
+    int step = 1, everyMs = 200;
+    DripServer() { listen(QHostAddress::LocalHost); }
+    QString baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(serverPort()); }
+
+protected:
+    void incomingConnection(qintptr fd) override {
+        auto* s = new QTcpSocket(this);
+        s->setSocketDescriptor(fd);
+        auto* head = new QByteArray;
+        connect(s, &QObject::destroyed, s, [head] { delete head; });
+        connect(s, &QTcpSocket::readyRead, s, [this, s, head] {
+            *head += s->readAll();
+            if (!head->contains("\r\n\r\n") || s->property("answering").toBool()) return;
+            s->setProperty("answering", true);
+            QByteArray h = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+            h += declared >= 0 ? "Content-Length: " + QByteArray::number(declared) + "\r\n" : QByteArray("Connection: close\r\n");
+            s->write(h + "\r\n");
+            auto* t = new QTimer(s);
+            auto* sent = new qint64(0);
+            connect(t, &QObject::destroyed, t, [sent] { delete sent; });
+            connect(t, &QTimer::timeout, s, [this, s, t, sent] {
+                const qint64 n = qMin<qint64>(step, total - *sent);
+                s->write(QByteArray(int(n), ' '));
+                *sent += n;
+                if (*sent >= total) {
+                    t->stop();
+                    s->disconnectFromHost();
+                }
+            });
+            t->start(everyMs);
+        });
+        connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+    }
+};
 } // namespace
 
 class TestRestc : public QObject {
     Q_OBJECT
 private slots:
-    void init() { TRESTC::TimeoutSeconds = 30; }
+    void init() {
+        TRESTC::TimeoutSeconds = 30;
+        TRESTC::DeadlineSeconds = 300;
+        TRESTC::MaxResponseBytes = 64 * 1024 * 1024;
+    }
+    void cleanupTestCase() { init(); }
 
     void encodeValue_data() {
         QTest::addColumn<QString>("in");
@@ -176,6 +224,47 @@ private slots:
         TRESTC::TimeoutSeconds = 1;
         Outcome o = runRequest(srv.baseUrl(), "x", TRESTRequestMethod::rmGET);
         QCOMPARE(o.resp.StatusCode, 200);
+    }
+
+    // Past the overall deadline or the size limit a request ends as "no
+    // answer", however the bytes keep moving.
+    void deadlineAndSizeLimit_data() {
+        QTest::addColumn<qint64>("declared");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("everyMs");
+        QTest::addColumn<int>("expStatus");
+        // A byte every 0.2 s never lets the 1 s idle limit fire; the 2 s deadline does.
+        QTest::newRow("drip") << qint64(100000) << qint64(100000) << 1 << 200 << 0;
+        QTest::newRow("declared too large") << qint64(8 << 20) << qint64(8 << 20) << 65536 << 50 << 0;
+        QTest::newRow("undeclared too large") << qint64(-1) << qint64(8 << 20) << 65536 << 10 << 0;
+        QTest::newRow("within both") << qint64(-1) << qint64(512 * 1024) << 65536 << 10 << 200;
+    }
+    void deadlineAndSizeLimit() {
+        QFETCH(qint64, declared);
+        QFETCH(qint64, total);
+        QFETCH(int, step);
+        QFETCH(int, everyMs);
+        QFETCH(int, expStatus);
+        DripServer srv;
+        srv.declared = declared;
+        srv.total = total;
+        srv.step = step;
+        srv.everyMs = everyMs;
+        TRESTC::TimeoutSeconds = 1;
+        TRESTC::DeadlineSeconds = 2;
+        TRESTC::MaxResponseBytes = 1 << 20;
+        QElapsedTimer clock;
+        clock.start();
+        Outcome o = runRequest(srv.baseUrl(), "x", TRESTRequestMethod::rmGET);
+        QVERIFY(o.done);
+        QCOMPARE(o.resp.StatusCode, expStatus);
+        if (expStatus == 0) {
+            QVERIFY(o.resp.RawBytes.isEmpty());
+            QVERIFY2(clock.elapsed() < 8000, "the request must end by its deadline");
+        } else {
+            QCOMPARE(o.resp.RawBytes.size(), total);
+        }
     }
 
     void simpleValue_data() {

@@ -106,6 +106,31 @@ private slots:
         QCOMPARE(t.Components.value(QStringLiteral("Label1")), QStringLiteral("one"));
     }
 
+    // A damaged or empty file is refused like a missing one: the texts read
+    // before stay, and the caller falls back to another language.
+    void damagedFileRefused_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("blank lines") << QByteArray("\n\r\n  \n");
+        QTest::newRow("comments only") << QByteArray("/ header\n/ more\n");
+        QByteArray noise(4096, '\0');
+        for (int i = 0; i < noise.size(); ++i) noise[i] = char((i * 7919) % 251);
+        QTest::newRow("binary") << noise;
+        QTest::newRow("binary with a caret") << QByteArray("\x00\x01Label1^x\x00\n", 13);
+        QTest::newRow("mostly not entries") << QByteArray("Label1^a\nrandom text\nmore text\nand more\n");
+        QTest::newRow("utf-16 mark, odd bytes") << QByteArray("\xFF\xFE\x00\xD8\x00\xD8\x00", 7);
+    }
+    void damagedFileRefused() {
+        QFETCH(QByteArray, bytes);
+        TTranslater t = make("$ok^Fine\nLabel1^One\n", QStringLiteral("GOOD"));
+        make(bytes, QStringLiteral("BAD"));
+        QVERIFY(!t.LoadCatalogue(QStringLiteral("BAD")));
+        QVERIFY(t.LastError.contains(QLatin1String("BAD.res")));
+        QCOMPARE(t.MessageText(QStringLiteral("ok")), QStringLiteral("Fine"));
+        QCOMPARE(t.Components.value(QStringLiteral("Label1")), QStringLiteral("One"));
+        QCOMPARE(t.Components.size(), 1);
+    }
+
     // Every shipped language file is valid UTF-8 text that reads into both tables.
     void shippedFilesRead() {
         const QString folder = qEnvironmentVariable("ZT_SOURCE_DIR") + QStringLiteral("/res/translations/");

@@ -207,6 +207,33 @@ private slots:
         QCOMPARE(feeders.ds.Text(0, "type").size(), 100);
     }
 
+    // Megabyte texts reach the grid cut (the table keeps them whole for the
+    // editor and the exports); a cut never splits a character.
+    void longTextsCutForDisplay() {
+        TClientDataSet1 plugs(nullptr, QStringLiteral("PlugsDS"));
+        SetupListTable(&plugs);
+        QObject owner;
+        const TGridLinks links = CreateGridLinks(&owner, &plugs, nullptr, nullptr, nullptr, nullptr);
+        const QString title(1 << 20, QLatin1Char('T'));
+        const QString description = QStringLiteral("😀").repeated(5 << 19);  // 5 MB of UTF-16
+        QJsonObject row{{"id", 1}, {"name", title}, {"description", description}};
+        QVERIFY(FillListFromResponse(Answer(200, QJsonDocument(QJsonObject{{"total", 1}, {"data", QJsonArray{row}}}).toJson()),
+                                     &plugs, nullptr));
+        QCOMPARE(plugs.Text(0, "description").size(), description.size());
+        TDataSetGridModel model;
+        model.SetLink(links.Plugs);
+        QCOMPARE(links.Plugs->Column(3)->Member, QStringLiteral("description"));
+        for (int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole)}) {
+            const QString shown = model.data(model.index(0, 3), role).toString();
+            const int max = role == Qt::DisplayRole ? TDataSetGridModel::CellChars : TDataSetGridModel::TipChars;
+            QVERIFY(shown.size() <= max && shown.size() >= max - 1);
+            QVERIFY(shown.endsWith(QChar(0x2026)));
+            QVERIFY(!shown.chopped(1).back().isHighSurrogate());
+            QVERIFY(description.startsWith(shown.chopped(1)));
+        }
+        QCOMPARE(model.data(model.index(0, 2)).toString(), plugs.Text(0, "name"));  // short texts whole
+    }
+
     void countLabelFormats() {
         QCOMPARE(CountLabelKey("plist"), QStringLiteral("PLUGSHOWC"));
         QCOMPARE(CountLabelKey("flist"), QStringLiteral("WSITESHOWC"));
