@@ -7,6 +7,9 @@
 #include <QPoint>
 #include <QPointer>
 #include <functional>
+#include <map>
+
+#include "api/RequestScope.h"
 
 #include "lists/GridLink.h"
 
@@ -168,4 +171,7 @@ private:
     QMap<QString, QWidgetAction*> MenuItems;
     std::function<void(int, const QString&)> PickOnce;
     int PageCount = 0;       // of the list shown
+    // Per page key, the list request sent last: an older answer arriving after
+    // it (another page number or search) is dropped.
+    std::map<QString, TRequestScope> ListScopes;
 };
