@@ -178,3 +178,4 @@ private:
     QList<HeldAnswer> Held;
     static bool routeMatches(const QString& key, const RecordedRequest& r);
     void send(QTcpSocket* s, const ScriptedAnswer& a, bool keepAlive);
+};
