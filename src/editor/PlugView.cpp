@@ -153,13 +153,7 @@ void TPlugView::OnViewImageLoaded(TWorkerThread* t, TImage* photo) {
     photo->setProperty("Loaded", true);
     if (QWidget* spin = photo->findChild<QWidget*>(QStringLiteral("PhotoBusy"))) delete spin;
     photo->setCursor(Qt::PointingHandCursor);
-    photo->installEventFilter(this);
-}
-
-bool TPlugView::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::MouseButtonRelease)
-        if (auto* photo = qobject_cast<TImage*>(o)) ViewPlugImageClick(photo);
-    return QObject::eventFilter(o, e);
+    connect(photo, &TImage::clicked, this, [this, photo] { ViewPlugImageClick(photo); });
 }
 
 void TPlugView::ViewPlugImageClick(TImage* photo) {
