@@ -137,6 +137,8 @@ public:
 
     // --- save state ---
     bool SaveRunning() const { return Saving; }
+    // The category form asked for has not come yet (a save waits for it).
+    bool FormLoading() const { return FormPending; }
     // The photos of an ad the service takes; the save refuses more.
     static constexpr int MaxPhotos = 20;
 

@@ -14,12 +14,15 @@
 #include "app/Globals.h"
 #include "account/AccountPages.h"
 #include "app/Unit1.h"
+#include "config/Config.h"
+#include "editor/EditDesc.h"
 #include "editor/EditorPage.h"
 #include "editor/PlugView.h"
 #include "editor/VertScrollBox1.h"
 #include "editor/VertScrollBox2.h"
 #include "lists/ClientDataSet1.h"
 #include "lists/FeederEditor.h"
+#include "lists/GridLink.h"
 #include "lists/ListGrid.h"
 #include "lists/ListPages.h"
 #include "lists/ListTables.h"
@@ -96,6 +99,13 @@ struct RaceWindow {
                         .toUtf8());
         f.close();
         LoadInstallSettings(ini);
+        const QString conf = Dir.filePath("main_conf.ini");
+        QFile c(conf);
+        if (c.open(QIODevice::WriteOnly))
+            c.write("[mainconfig]\nlanguage=EN\nauto_login=0\nauto_scalling=0\nscalling=10\ncheck_update=0\n"
+                    "save_password=0\nsave_user=0\n");
+        c.close();
+        SetConfigPath(conf);
         ApiBaseUrl = Srv.baseUrl("api/");
         SiteBaseUrl = Srv.baseUrl("site/");
         TForm1::WorkAreaSource = [] { return QRect(0, 0, 1920, 1080); };
@@ -106,14 +116,14 @@ struct RaceWindow {
         Form->MessageBoxHook = [this](const QString& t) { Modal << t; };
         Form->CurrentUser.api_token = "TOK";
         Form->CurrentUser.dfcountry = "1";
-        Form->LoggedIn = true;
-        Form->Account->SetLoggedInControls(true);
+        Form->Account->EnterUserArea(0);   // signed in: the side menu opens
         Form->ShowPage("addp");
         RealInput::Show(Form.get());
     }
     ~RaceWindow() {
         Form.reset();
         TForm1::WorkAreaSource = nullptr;
+        SetConfigPath(QString());
         QDir::setCurrent(OldCwd);
     }
     TEditorPage* Ed() const { return Form->Editor; }
@@ -124,11 +134,17 @@ struct RaceWindow {
     bool Menu(const char* entry) { return Click("Image74") && Click(entry); }
     // Lets answers that should change nothing arrive and be handled.
     void Settle(int ms = 300) { QTest::qWait(ms); }
-    // Clicks row r of the list grid.
-    bool ClickRow(int r) {
+    // Clicks row r of the list grid once it shows the list of the page key.
+    bool ClickRow(const char* key, int r) {
         TGrid* g = Form->Lists->Grid1;
-        if (!g->model() || g->model()->rowCount() <= r) return false;
-        return RealInput::ClickAt(g->viewport(), g->visualRect(g->model()->index(r, 1)).center());
+        TLinkGridToDataSource* link = Form->Lists->LinkFor(QLatin1String(key));
+        if (!QTest::qWaitFor([&] { return g->Link() == link && g->model() && g->model()->rowCount() > r; })) return false;
+        // A cell of the row that is not the action column (that one opens the row's tools).
+        const int action = g->Link() ? g->Link()->ActionColumn() : -1;
+        for (int c = 0; c < g->model()->columnCount(); ++c)
+            if (c != action && !g->isColumnHidden(c) && g->columnWidth(c) > 10)
+                return RealInput::ClickAt(g->viewport(), g->visualRect(g->model()->index(r, c)).center());
+        return false;
     }
     // Chooses item i of a combo box as a person does: open it, walk, press Enter.
     bool Choose(const char* combo, int i) {
@@ -171,6 +187,7 @@ class TestRaces : public QObject {
         QVERIFY(w.Srv.waitForHeld(3));
         w.Ed()->LoadPlugForEdit(58);
         QTRY_COMPARE(w.Ed()->VertScrollBox21->GetFilesList().size(), 2);
+        QTRY_VERIFY(!w.Ed()->FormLoading());
         w.Srv.releaseAll();
         w.Settle();
         QCOMPARE(w.Ed()->VertScrollBox21->ImageCount, 2);
@@ -348,12 +365,10 @@ class TestRaces : public QObject {
         w.Srv.answer("POST api/submitter", ScriptedAnswer::json(201, R"({"count":1,"total":3})"));
         w.Form->ShowPage("instantpost");
         QVERIFY(w.Click("SpeedButton8"));          // site mode: picks a plug first
-        QTRY_COMPARE(w.Form->CurrentPage, QString("plist"));
-        QTRY_VERIFY(w.ClickRow(0));
+        QVERIFY(w.ClickRow("plist", 0));
         QTRY_COMPARE(w.Form->CurrentPage, QString("instantpost"));
         QVERIFY(w.Click("SpeedButton41"));         // and a feeder
-        QTRY_COMPARE(w.Form->CurrentPage, QString("flist"));
-        QTRY_VERIFY(w.ClickRow(0));
+        QVERIFY(w.ClickRow("flist", 0));
         QTRY_COMPARE(w.Form->CurrentPage, QString("instantpost"));
         QCOMPARE(w.Form->Ctl("Label31")->property("TagString").toString(), QString("7"));
 
@@ -378,6 +393,7 @@ class TestRaces : public QObject {
             w.Srv.answer(QString("GET site/art_images-80_%1.jpg").arg(n), ScriptedAnswer(200, "image/jpeg", Jpeg(Qt::gray)));
         w.Ed()->LoadPlugForEdit(80);
         QTRY_COMPARE(w.Ed()->VertScrollBox21->GetFilesList().size(), 2);
+        QTRY_VERIFY(!w.Ed()->FormLoading());
         w.Srv.answer("PUT api/plug/80", ScriptedAnswer::json(200, R"({"id":80})"));
         w.Srv.answer("POST api/plug/80/imagebody/1", ScriptedAnswer::json(201, "{}"));
         w.Srv.answer("POST api/plug/80/imagebody/2", ScriptedAnswer::json(422, R"({"error":"image number"})"));
