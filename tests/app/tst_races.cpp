@@ -236,12 +236,19 @@ class TestRaces : public QObject {
         w.Srv.answer("GET api/plug/optionals/form/CAT_4", ScriptedAnswer::json(200,
             R"({"form":[{"type":"edit","name":"brand"}]})"));
         w.Srv.hold("GET api/plug/optionals/form/*");
+        w.Ed()->CEdit5->setText("Mountain bike");
+        w.Ed()->Memo2->setPlainText("A good bike, barely used.");
+        w.Ed()->CEdit6->setText("100");
+        w.Ed()->CEdit8->setText("0740123456");
+        w.Ed()->Edit1->setText("Floresti,Cluj");
+        w.Ed()->Edit1->setProperty("TagString", "1,77,812");
         QVERIFY(w.Choose("ComboBox2", 1));
         QVERIFY(w.Srv.waitForHeld(1));
         QVERIFY(w.Choose("ComboBox2", 3));
         QVERIFY(w.Srv.waitForHeld(2));
         // meanwhile a save is refused: the fields of the category are not known yet
         QVERIFY(w.Click("Button4"));
+        QCOMPARE(w.Bar(), w.Text("addpformwait"));
         w.Srv.releaseInOrder({1, 0});
         w.Settle();
         QCOMPARE(w.Ed()->ComboBox2->currentData().toInt(), 4);
@@ -249,6 +256,14 @@ class TestRaces : public QObject {
         QVERIFY(!w.Form->Ctl("rooms"));
         QCOMPARE(w.Ed()->VertScrollBox1->RowCount, 1);
         QCOMPARE(w.Srv.requestsTo("api/plug").size(), 0);
+        // saved as category 4 with category 4's field
+        w.Form->Ctl<QLineEdit>("brand")->setText("Trek");
+        w.Srv.answer("POST api/plug", ScriptedAnswer::json(201, R"({"id":90})"));
+        w.Srv.setDefault(ScriptedAnswer::json(201, "{}"));
+        QVERIFY(w.Click("Button4"));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.Ed()->SaveRunning(), 5000);
+        QVERIFY(w.Srv.requestsTo("api/plug").value(0).body.contains("category=CAT_4"));
+        QCOMPARE(w.Srv.requestsTo("api/plug/90/optionals").value(0).body, QByteArray("optionals='brand'%3D%3E'Trek'%2C"));
     }
 
     // Enlarge and restore a photo of the plug view three times while the
