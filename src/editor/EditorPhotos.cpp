@@ -99,7 +99,9 @@ void TEditorPage::OpenDialog1Close(const QStringList& files) {
     QStringList chosen;
     for (const QString& f : files)
         if (!f.isEmpty()) chosen << f;
-    if (!chosen.isEmpty() && !RefuseWhileSaving()) Intake->AddFiles(chosen, true);
+    if (chosen.isEmpty() || RefuseWhileSaving()) return;
+    ++UserPhotoChanges;
+    Intake->AddFiles(chosen, true);
 }
 
 static bool IsPhotoFile(const QString& path) {
@@ -129,7 +131,9 @@ void TEditorPage::DropTarget1Dropped(const QStringList& files) {
     QStringList photos;
     for (const QString& f : files)
         if (IsPhotoFile(f)) photos << f;  // other files are skipped
-    if (!photos.isEmpty() && !RefuseWhileSaving()) Intake->AddFiles(photos, true);
+    if (photos.isEmpty() || RefuseWhileSaving()) return;
+    ++UserPhotoChanges;
+    Intake->AddFiles(photos, true);
 }
 
 void TEditorPage::OnStripImageLoaded(TWorkerThread* t, TStripImage* slot) {

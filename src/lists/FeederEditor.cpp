@@ -189,6 +189,7 @@ void TFeederEditor::OnFeederAdded(TWorkerThread* t, const QString& sentType, con
         // remove some other row of the new-sites list.
         if (!r.GetSimpleValue(QStringLiteral("type"), type) || type.isEmpty()) type = sentType;
         Form->NewWebsitesDS->DeleteRowBy(QStringLiteral("type"), type);
+        Form->ListLoaded[QStringLiteral("flist")] = false;   // the site-account list is fetched again when opened
         // The site is added whatever the user does meanwhile; the form is
         // emptied only while it still shows what was saved.
         if (use.Current() && Form->CurrentPage == QLatin1String("addw")) ResetAddForm();
@@ -255,7 +256,7 @@ void TFeederEditor::OnLinksSent(TWorkerThread* t) {
         QString total;
         r.GetSimpleValue(QStringLiteral("total"), total);
         Form->ShowTimedMessage(QStringLiteral("default"),
-                               FormatText(Form->MessageText(QStringLiteral("PROCNEWSITES")), {total.toInt()}), 4);
+                               FormatText(Form->PluralText(QStringLiteral("PROCNEWSITES"), total.toLongLong()), {total.toInt()}), 4);
         Memo6->clear();
         Memo6->setFocus();
     } else if (r.StatusCode == 409) {

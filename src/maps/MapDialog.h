@@ -60,6 +60,7 @@ public:
     void GeocodeThreadFinished(TWorkerThread* t, const TRequestTicket& search, const TRequestTicket& own);
     void NearbyThreadFinished(TWorkerThread* t, const TRequestTicket& search, const TRequestTicket& own);
     void SpeedButton29Click();
+    void ApplyCodeNames();
     void CalloutShadeClick();
     void CloseDialog();     // hide, drop the picture (the shade's close action for Tag 4)
 
