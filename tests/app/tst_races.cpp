@@ -225,7 +225,9 @@ class TestRaces : public QObject {
         QCOMPARE(w.Ed()->VertScrollBox21->PendingCount(), 0);
         QVERIFY(Near(w.StripColour(1), Qt::red));
         QVERIFY(Near(w.StripColour(2), Qt::blue));
-        QCOMPARE(QDir("tmp").entryList(QDir::Files).size(), 2);  // no file of the removed photo
+        // no file of the removed photo in the photos' folder
+        const QDir photos = QFileInfo(w.Ed()->VertScrollBox21->GetFilesList().first()).dir();
+        QCOMPARE(photos.entryList({"*.jpg"}, QDir::Files).size(), 2);
     }
 
     // Category 2 chosen (its form is slow), then category 4: the form shown
