@@ -67,6 +67,7 @@ void TPlugThread::SaveOptionals(int plugId, const QString& text) {
 bool TPlugThread::UploadImage(int plugId, const QString& filePath, int n) {
     QFile f(filePath);
     if (!f.open(QIODevice::ReadOnly)) return false;
+    ItemId = n;
     Prepare(QStringLiteral("plug/{plugId}/imagebody/") + QString::number(n), M::rmPOST);
     Rest->AddParam(QStringLiteral("plugId"), QString::number(plugId), K::pkURLSEGMENT);
     Rest->AddParam(QStringLiteral("Content-Type"), QStringLiteral("multipart/form-data"), K::pkHTTPHEADER);

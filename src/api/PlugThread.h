@@ -10,7 +10,7 @@ public:
     ZT_WORKER_CTOR(TPlugThread)
 
     // Kept for the completion handler: the plug id of DeletePlug, the image
-    // number of DownloadImage; 0 otherwise.
+    // number of DownloadImage and UploadImage; 0 otherwise.
     int ItemId = 0;
     // Target language of a description translation (set by that operation).
     QString TargetText;

@@ -26,10 +26,17 @@ void TWorkerThread::Start() {
     // finished() is emitted by the worker; the queued connection runs the handler
     // on the interface thread, in the order the requests end.
     // A handler whose window has gone is skipped; the thread is freed anyway.
+    // An answer whose state has ended meanwhile goes to the drop handler only.
     QObject* window = (Form && FormObject) ? FormObject(Form) : nullptr;
     const QPointer<QObject> alive(window);
     connect(this, &QThread::finished, QCoreApplication::instance(), [this, window, alive] {
-        if (!window || alive) OnTerminate(this);
+        if (window && !alive) {
+            // nothing left to update
+        } else if (Ticket.Current()) {
+            OnTerminate(this);
+        } else if (OnDropped) {
+            OnDropped(this);
+        }
         deleteLater();
     }, Qt::QueuedConnection);
     start();

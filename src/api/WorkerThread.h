@@ -3,6 +3,7 @@
 // itself to its completion handler on the interface thread, then frees itself.
 #include <QThread>
 #include <functional>
+#include "api/RequestScope.h"
 #include "api/TRESTC.h"
 
 class TForm1;
@@ -25,6 +26,13 @@ public:
     int Delay = 0;          // milliseconds to wait before the request (0: none)
 
     TRESTResponse& GetResponse() { return Rest->Response; }
+
+    // The state the answer belongs to (see RequestScope.h). Set before the
+    // operation starts the thread. When the ticket is stale as the request
+    // ends, OnTerminate is skipped and OnDropped runs instead (if set).
+    void BelongsTo(const TRequestTicket& ticket) { Ticket = ticket; }
+    TRequestTicket Ticket;
+    Handler OnDropped;
 
     // How to see the main window as a QObject (set once by the window's side;
     // the request library knows no widgets). With it, a handler whose window

@@ -13,6 +13,7 @@
 #include <QRect>
 #include <QStringList>
 
+#include "api/RequestScope.h"
 #include "maps/DescToolsCore.h"
 
 class QLabel;
@@ -131,6 +132,12 @@ private:
     bool Shrinking = false;
     QPointer<QWidget> FocusAfterShrink;   // Shift+Tab: the field before the description
     QList<QPair<QWidget*, QLabel*>> Hints;
+    // The translation and the spell check asked for last; each answer also
+    // belongs to the plug on the editor page (another plug drops it).
+    TRequestScope TranslateScope;
+    TRequestScope SpellScope;
+    // Hands the worker its ticket: the newest of its kind, for the plug on the page.
+    void BelongsToPage(TWorkerThread* t, TRequestScope& kind, bool renew);
 
     void BuildArea();
     void BuildFindBar(QVBoxLayout* column);

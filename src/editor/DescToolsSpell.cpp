@@ -57,7 +57,9 @@ void TDescTools::SpeedButton32Click() {
     if (text.trimmed().isEmpty()) return;
     ApplyServiceSettings();
     Form->ShowBusy(QStringLiteral("Loading ..."));
-    auto* t = new TDescToolsThread([this](TWorkerThread* w) { OnSpellChecked(w); }, Form);
+    QPointer<TDescTools> self(this);
+    auto* t = new TDescToolsThread([self](TWorkerThread* w) { if (self) self->OnSpellChecked(w); }, Form);
+    BelongsToPage(t, SpellScope, true);
     t->SpellCheck(text);
 }
 
@@ -73,7 +75,11 @@ void TDescTools::OnSpellChecked(TWorkerThread* t) {
     }
     const QList<Misspelling> fromCheck = ParseSuggestions(answer);
     const QString text = static_cast<TDescToolsThread*>(t)->SentText;
-    auto* next = new TDescToolsThread([this, fromCheck](TWorkerThread* w) { OnSpellSuggested(w, fromCheck); }, Form);
+    QPointer<TDescTools> self(this);
+    auto* next = new TDescToolsThread([self, fromCheck](TWorkerThread* w) {
+        if (self) self->OnSpellSuggested(w, fromCheck);
+    }, Form);
+    BelongsToPage(next, SpellScope, false);
     next->SpellSuggest(session, text);
 }
 

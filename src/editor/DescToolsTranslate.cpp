@@ -5,6 +5,7 @@
 #include "app/Globals.h"
 #include "app/Unit1.h"
 #include "editor/DescTools.h"
+#include "editor/EditorPage.h"
 #include "maps/DescToolsThread.h"
 #include "config/Paths.h"
 
@@ -136,10 +137,21 @@ void TDescTools::Button20Click() {
     }
     ApplyServiceSettings();
     Form->ShowBusy(QStringLiteral("Loading ..."));
-    auto* t = new TDescToolsThread([this](TWorkerThread* w) { OnTranslated(w); }, Form);
+    QPointer<TDescTools> self(this);
+    auto* t = new TDescToolsThread([self](TWorkerThread* w) { if (self) self->OnTranslated(w); }, Form);
+    BelongsToPage(t, TranslateScope, true);
     t->TranslateText(source, target, QStringLiteral("plugdesc"), text);
     if (Form->DialogTag() == 6) Form->Panel6Click();
     else CloseTranslateDialog();
+}
+
+void TDescTools::BelongsToPage(TWorkerThread* t, TRequestScope& kind, bool renew) {
+    const TRequestTicket own = renew ? kind.Renew() : kind.Ticket();
+    t->BelongsTo(Form->Editor ? own & Form->Editor->AdTicket() : own);
+    // Dropped because another plug came on the page: its wait ends. A newer
+    // request of the same kind keeps the busy indicator for itself.
+    QPointer<TDescTools> self(this);
+    t->OnDropped = [self, own](TWorkerThread*) { if (self && own.Current()) self->Form->HideBusy(); };
 }
 
 void TDescTools::OnTranslated(TWorkerThread* t) {

@@ -237,6 +237,10 @@ void TEditorPage::CheckBox10Change() {
 }
 
 void TEditorPage::ClearEditorPage() {
+    // What was asked for the plug on the page no longer belongs anywhere.
+    AdScope.End();
+    FormPending = false;
+    static_cast<TBusySpinner*>(AniIndicator2)->Stop();
     for (TEditDesc* e : {CEdit5, CEdit6, CEdit8, CEdit9, CEdit10, Edit1, CEdit7}) e->clear();
     Memo2->clear();
     ListBox1->clear();

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "api/RequestScope.h"
 #include "models/Plug.h"
 
 class QTimer;
@@ -115,7 +116,8 @@ public:
 
     void ComboBox2Change();
     void ComboBox3Change();
-    void OnOptionalsFormLoaded(TWorkerThread* t);
+    // The form of the category it was asked for (its key, "CAT_" + number).
+    void OnOptionalsFormLoaded(TWorkerThread* t, const QString& category);
     void SpeedButton24Click();
     void Edit1KeyUp(int key);
     void OnLocationsLoaded(TWorkerThread* t);
@@ -123,7 +125,9 @@ public:
 
     void Image45Click();
     void OpenDialog1Close(const QStringList& files);
-    void OnStripImageLoaded(TWorkerThread* t);
+    // A downloaded photo for the slot it was asked for (found by identity:
+    // removals renumber the slots meanwhile).
+    void OnStripImageLoaded(TWorkerThread* t, TStripImage* slot);
     void DropTarget1DragEnter();
     void DropTarget1DragLeave();
     void DropTarget1Dropped(const QStringList& files);
@@ -142,6 +146,15 @@ public:
 
     // --- save state ---
     bool SaveRunning() const { return Saving; }
+    // The category form asked for has not come yet (a save waits for it).
+    bool FormLoading() const { return FormPending; }
+    // The photos of an ad the service takes; the save refuses more.
+    static constexpr int MaxPhotos = 20;
+
+    // The plug on the page: opening another plug or clearing the page renews
+    // it. Answers asked for the page (photos, the category form, location
+    // suggestions, map places, translations) carry its ticket.
+    TRequestTicket AdTicket() const { return AdScope.Ticket(); }
     // Longest wait for the optional fields once the photos are through (ms).
     int OptionalsWaitLimitMs = 45000;
 
@@ -171,7 +184,15 @@ private:
     bool OptionalsFailed = false;
     int UploadFailures = 0;
     QElapsedTimer UploadsDoneClock;
-    QPointer<TLocationThread> RunningSearch;
+    TRequestScope AdScope;
+    TRequestScope LoadScope;      // the last plug asked for modifying
+    TRequestScope FormScope;      // the last category form asked for
+    TRequestScope SearchScope;    // the last location search
+    TRequestScope SaveScope;      // the save running
+    bool FormPending = false;     // the category form asked for has not come yet
+    QList<int> FailedUploads;     // photo numbers the service did not take
+    void SetPageLocked(bool locked);
+    bool RefuseWhileSaving();           // true (and told) while a save runs
     QObject* DropWatcher = nullptr;
     QPropertyAnimation* SpeedButton24Hint = nullptr;
     TPhotoIntakeQueue* Intake = nullptr;

@@ -56,7 +56,8 @@ bool TEditorPage::AddImageFromFile(const QString& path) {
 }
 
 bool TEditorPage::AddImageFromBitmap(const QImage& picture, int n) {
-    if (picture.isNull()) return false;
+    if (picture.isNull() || Saving) return false;
+    if ((n == 0 || !VertScrollBox21->Slot(n)) && VertScrollBox21->ImageCount >= MaxPhotos) return false;
     const PhotoTake::Result r = PhotoTake::TakePicture(picture);
     if (!r.ok) return false;
     if (n == 0) n = VertScrollBox21->ImageCount + 1;
@@ -74,7 +75,16 @@ bool TEditorPage::AddImageFromBitmap(const QImage& picture, int n) {
     return true;
 }
 
-void TEditorPage::AddImagesFromFiles(const QStringList& paths) { Intake->AddFiles(paths, true); }
+void TEditorPage::AddImagesFromFiles(const QStringList& paths) {
+    if (RefuseWhileSaving()) return;
+    Intake->AddFiles(paths, true);
+}
+
+bool TEditorPage::RefuseWhileSaving() {
+    if (!Saving) return false;
+    Form->ShowMessageBar(QStringLiteral("alert"), Form->MessageText(QStringLiteral("addpsaving")));
+    return true;
+}
 
 void TEditorPage::Image45Click() {
     QStringList files;
@@ -93,7 +103,7 @@ void TEditorPage::OpenDialog1Close(const QStringList& files) {
     QStringList chosen;
     for (const QString& f : files)
         if (!f.isEmpty()) chosen << f;
-    if (chosen.isEmpty()) return;
+    if (chosen.isEmpty() || RefuseWhileSaving()) return;
     ++UserPhotoChanges;
     Intake->AddFiles(chosen, true);
 }
@@ -125,16 +135,14 @@ void TEditorPage::DropTarget1Dropped(const QStringList& files) {
     QStringList photos;
     for (const QString& f : files)
         if (IsPhotoFile(f)) photos << f;  // other files are skipped
-    if (photos.isEmpty()) return;
+    if (photos.isEmpty() || RefuseWhileSaving()) return;
     ++UserPhotoChanges;
     Intake->AddFiles(photos, true);
 }
 
-void TEditorPage::OnStripImageLoaded(TWorkerThread* t) {
-    auto* th = static_cast<TPlugThread*>(t);
-    const int n = th->ItemId;
-    TStripImage* slot = VertScrollBox21->Slot(n);
-    if (!slot || !slot->TagString.isEmpty()) return;  // the strip changed meanwhile
+void TEditorPage::OnStripImageLoaded(TWorkerThread* t, TStripImage* slot) {
+    const int n = VertScrollBox21->IndexOf(slot);
+    if (n <= 0 || !slot->TagString.isEmpty()) return;  // removed, or filled meanwhile
     InstallPhotoEditorHandler();
     QImage img;
     if (t->GetResponse().StatusCode == 200) img.loadFromData(t->GetResponse().RawBytes);

@@ -38,14 +38,28 @@ void TEditorPage::ComboBox2Change() {
 
 void TEditorPage::ComboBox3Change() {
     if (ComboBox3->currentIndex() < 0 || ComboBox2->currentIndex() < 0) return;
+    const QString category = Categories::CategoryKey(ComboBox2->currentData().toInt());
+    if (VertScrollBox1->property("Category").toString() != category) {
+        // The rows shown belong to another category: they go now, not when the
+        // new form arrives, so they can never be saved with this category.
+        VertScrollBox1->ClearAllChildren();
+        VertScrollBox1->setProperty("Category", QString());
+        SpeedButton24->hide();
+    }
     QPointer<TEditorPage> self(this);
-    auto* t = new TPlugThread(ApiBaseUrl, [self](TWorkerThread* w) { if (self) self->OnOptionalsFormLoaded(w); }, Form,
-                              Form->CurrentUser.api_token);
-    t->GetOptionalsForm(Categories::CategoryKey(ComboBox2->currentData().toInt()));
+    auto* t = new TPlugThread(ApiBaseUrl, [self, category](TWorkerThread* w) {
+        if (self) self->OnOptionalsFormLoaded(w, category);
+    }, Form, Form->CurrentUser.api_token);
+    // Only the form of the category chosen last, for the plug on the page, is shown.
+    t->BelongsTo(FormScope.Renew() & AdScope.Ticket());
+    FormPending = true;
+    t->GetOptionalsForm(category);
 }
 
-void TEditorPage::OnOptionalsFormLoaded(TWorkerThread* t) {
+void TEditorPage::OnOptionalsFormLoaded(TWorkerThread* t, const QString& category) {
+    FormPending = false;
     VertScrollBox1->ClearAllChildren();
+    VertScrollBox1->setProperty("Category", category);
     const QString content = t->GetResponse().Content();
     if (Optionals::IsEmptyForm(content)) {
         SpeedButton24->hide();
@@ -73,25 +87,21 @@ void TEditorPage::Edit1KeyUp(int key) {
         key == Qt::Key_A || key == Qt::Key_C || key == Qt::Key_X)
         return;
     if (Edit1->text().size() < 3) return;
-    if (RunningSearch) {
-        RunningSearch->CancelMark = -1;
-        RunningSearch = nullptr;
-    }
     auto* spin = static_cast<TBusySpinner*>(AniIndicator2);
     spin->Stop();
     spin->Start();
     QPointer<TEditorPage> self(this);
     auto* t = new TLocationThread(ApiBaseUrl, [self](TWorkerThread* w) { if (self) self->OnLocationsLoaded(w); }, Form,
                                   Form->CurrentUser.api_token);
-    RunningSearch = t;
+    // A newer search supersedes this one; so does another plug on the page.
+    t->BelongsTo(SearchScope.Renew() & AdScope.Ticket());
     t->SearchLocations(Form->CurrentUser.dfcountry, Edit1->text());
 }
 
 void TEditorPage::OnLocationsLoaded(TWorkerThread* t) {
-    auto* th = static_cast<TLocationThread*>(t);
-    if (RunningSearch == th) RunningSearch = nullptr;
+    SearchScope.End();
     static_cast<TBusySpinner*>(AniIndicator2)->Stop();
-    if (th->CancelMark == -1 || t->GetResponse().StatusCode != 200) return;
+    if (t->GetResponse().StatusCode != 200) return;
     const QJsonDocument doc = t->GetResponse().JSONValue();
     if (doc.isNull()) return;
     const QList<Locations::Suggestion> items = Locations::Parse(doc);

@@ -1,6 +1,7 @@
 // Saving a plug (record, optional fields, photos), loading one for
 // modifying, and the side-menu entry for a new plug.
 #include <QJsonObject>
+#include <algorithm>
 #include <QTimer>
 
 #include "account/AccountPages.h"
@@ -15,6 +16,7 @@
 #include "editor/Validation.h"
 #include "editor/VertScrollBox1.h"
 #include "editor/VertScrollBox2.h"
+#include "lists/ListTables.h"
 
 namespace {
 const QString kAlert = QStringLiteral("alert");
@@ -89,6 +91,18 @@ void TEditorPage::Button4Click() {
         Form->ShowMessageBar(kAlert, Form->MessageText(QStringLiteral("addimgwait")));
         return;
     }
+    if (FormPending) {
+        // The optional fields shown may still be those of the category chosen before.
+        Form->ShowMessageBar(kAlert, Form->MessageText(QStringLiteral("addpformwait")));
+        return;
+    }
+    const int photos = int(VertScrollBox21->GetFilesList().size());
+    if (photos > MaxPhotos) {
+        // The service refuses photo numbers above its limit: say so before anything is sent.
+        Form->ShowMessageBar(kAlert, FormatText(Form->MessageText(QStringLiteral("addpmaximg")),
+                                                {MaxPhotos, photos, photos - MaxPhotos}));
+        return;
+    }
     Models::Plug fresh;
     FillPlugFromEditor(fresh);
     if (fresh.category_id <= 0 || fresh.subcategory_id <= 0 || fresh.subcity_id.isEmpty() || fresh.city_id.isEmpty())
@@ -101,13 +115,15 @@ void TEditorPage::Button4Click() {
     p.record_saved = p.save_finished = p.aux_flag = p.optionals_saved = false;
     Saving = true;
     OptionalsFailed = false;
-    UploadFailures = 0;
+    FailedUploads.clear();
     UploadsDoneClock.invalidate();
-    Button4->setEnabled(false);
+    SetPageLocked(true);
+    const TRequestTicket save = SaveScope.Renew();
 
     QPointer<TEditorPage> self(this);
     auto* t = new TPlugThread(ApiBaseUrl, [self](TWorkerThread* w) { if (self) self->OnPlugSaved(w); }, Form,
                               Form->CurrentUser.api_token);
+    t->BelongsTo(save);
     if (p.id != 0) {
         Form->ShowBusy(QStringLiteral("Loading ..."));
         t->UpdatePlug(p);
@@ -117,14 +133,28 @@ void TEditorPage::Button4Click() {
     }
 }
 
+// While a save runs, nothing on the page changes: the save's end would clear
+// what was typed meanwhile, and a cleared page would lose the save's state.
+void TEditorPage::SetPageLocked(bool locked) {
+    const QList<QWidget*> fields = {RadioButton1, RadioButton2, RadioButton3, CEdit5, Memo2, CEdit6, ComboBox1,
+                                    ComboBox14, ComboBox2, ComboBox3, Edit1, ListBox1, CEdit7, CEdit8, CEdit9,
+                                    CEdit10, SpeedButton24, VertScrollBox1, VertScrollBox21, Image45, CheckBox10,
+                                    CEdit24, Button4};
+    for (QWidget* w : fields)
+        if (w) w->setEnabled(!locked);
+    for (const char* name : {"SpeedButtonClearF", "SpeedButton23", "SpeedButton18", "SpeedButton32", "SpeedButton33"})
+        if (QWidget* w = Form->Ctl<QWidget>(QLatin1String(name))) w->setEnabled(!locked);
+}
+
 void TEditorPage::EndSave(bool clearPage) {
     Saving = false;
+    SaveScope.End();  // answers of this save still under way change nothing now
     if (SaveTimer) {
         SaveTimer->stop();
         SaveTimer->deleteLater();
         SaveTimer = nullptr;
     }
-    Button4->setEnabled(true);
+    SetPageLocked(false);
     if (clearPage) Form->ClearPage(QStringLiteral("addp"));
     SetButton4Caption();
 }
@@ -142,6 +172,7 @@ void TEditorPage::OnPlugSaved(TWorkerThread* t) {
         Models::Plug& p = Form->CurrentPlug;
         p.id = id.toInt();
         p.record_saved = true;
+        const TRequestTicket save = SaveScope.Ticket();
         if (p.optionals_saved || p.optionals.isEmpty()) {
             p.optionals_saved = true;
         } else {
@@ -149,16 +180,18 @@ void TEditorPage::OnPlugSaved(TWorkerThread* t) {
             QPointer<TEditorPage> self(this);
             auto* o = new TPlugThread(ApiBaseUrl, [self](TWorkerThread* w) { if (self) self->OnOptionalsSaved(w); }, Form,
                                       Form->CurrentUser.api_token);
+            o->BelongsTo(save);
             o->SaveOptionals(p.id, p.optionals);
         }
         for (int i = p.images_sent; i < p.img_count; ++i) {
             QPointer<TEditorPage> self(this);
             auto* u = new TPlugThread(ApiBaseUrl, [self](TWorkerThread* w) { if (self) self->OnImageUploaded(w); }, Form,
                                       Form->CurrentUser.api_token);
+            u->BelongsTo(save);
             if (!u->UploadImage(p.id, p.image_files.value(i), i + 1)) {
                 // The file is gone: count it as a finished, failed upload.
                 delete u;
-                ++UploadFailures;
+                FailedUploads << i + 1;
                 ++p.images_sent;
             }
         }
@@ -201,9 +234,11 @@ void TEditorPage::OnOptionalsSaved(TWorkerThread* t) {
 
 void TEditorPage::OnImageUploaded(TWorkerThread* t) {
     const int s = t->GetResponse().StatusCode;
+    // Only 201 means the photo is on the service: a refused one (422) is lost
+    // there and is told with the others at the end of the save.
     if (s == 404) Form->ShowMessageBar(kAlert, Form->MessageText(QStringLiteral("addnotfound")));
     else if (s != 201 && s != 422) Form->ShowMessageBar(kAlert, Form->MessageText(QStringLiteral("actnewer6")));
-    if (s != 201 && s != 422) ++UploadFailures;
+    if (s != 201) FailedUploads << static_cast<TPlugThread*>(t)->ItemId;
     Models::Plug& p = Form->CurrentPlug;
     p.images_sent += 1;
     ShowUploadProgress();
@@ -220,10 +255,15 @@ void TEditorPage::OnSaveProgressTimer() {
         p.save_finished = true;
         Form->ListLoaded[QStringLiteral("plist")] = false;   // the ad list is fetched again when opened
         p.aux_flag = false;
-        if (UploadFailures > 0) {
+        if (!FailedUploads.isEmpty()) {
             // Keep the page: the photos are still here and a new save sends them again.
+            std::sort(FailedUploads.begin(), FailedUploads.end());
+            QStringList numbers;
+            for (int n : FailedUploads) numbers << QString::number(n);
             Form->HideBusy();
-            Form->ShowMessageBar(kAlert, Form->MessageText(QStringLiteral("addpimger")));
+            Form->ShowMessageBar(kAlert, Form->MessageText(QStringLiteral("addpimger")) + QLatin1Char(' ') +
+                                             FormatText(Form->MessageText(QStringLiteral("addpimgnr")),
+                                                        {numbers.join(QStringLiteral(", "))}));
             EndSave(false);
             return;
         }
@@ -284,6 +324,9 @@ void TEditorPage::LoadPlugForEdit(int plugId) {
     QPointer<TEditorPage> self(this);
     auto* t = new TPlugThread(ApiBaseUrl, [self](TWorkerThread* w) { if (self) self->OnPlugEditLoaded(w); }, Form,
                               Form->CurrentUser.api_token);
+    // Only the plug asked for last opens; an older answer just ends its wait.
+    t->BelongsTo(LoadScope.Renew());
+    t->OnDropped = [self](TWorkerThread*) { if (self) self->Form->HideBusy(); };
     t->GetPlug(QString::number(plugId));
 }
 
@@ -353,11 +396,16 @@ void TEditorPage::OnPlugEditLoaded(TWorkerThread* t) {
     SetButton4Caption();
 
     InstallPhotoEditorHandler();
+    // Each photo goes to the slot made for it, while this plug is on the page.
+    const TRequestTicket ad = AdScope.Ticket();
     for (int n = 1; n <= p.img_count; ++n) {
         VertScrollBox21->AddNewImageChildren(n);
         QPointer<TEditorPage> self(this);
-        auto* d = new TPlugThread(ApiBaseUrl, [self](TWorkerThread* w) { if (self) self->OnStripImageLoaded(w); }, Form,
-                                  Form->CurrentUser.api_token);
+        QPointer<TStripImage> slot(VertScrollBox21->Slot(n));
+        auto* d = new TPlugThread(ApiBaseUrl, [self, slot](TWorkerThread* w) {
+            if (self && slot) self->OnStripImageLoaded(w, slot);
+        }, Form, Form->CurrentUser.api_token);
+        d->BelongsTo(ad);
         d->DownloadImage(p.id, n);
     }
     MarkClean();  // the ad as stored, its photos on their way: nothing typed yet
@@ -366,6 +414,7 @@ void TEditorPage::OnPlugEditLoaded(TWorkerThread* t) {
 
 void TEditorPage::MMenu1Click() {
     if (Form->Account) Form->Account->CloseSideMenu();
+    LoadScope.End();  // a plug still being read for modifying no longer opens
     if (!Saving) Form->CurrentPlug.id = 0;
     CEdit5->setFocus(Qt::OtherFocusReason);
     if (Form->CurrentPage != QLatin1String("addp"))

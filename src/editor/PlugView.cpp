@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QJsonObject>
 #include <QMovie>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -70,8 +71,12 @@ QRect TPlugView::SlotRect(int slot) { return QRect(slot * 110, 5, 105, 105); }
 
 void TPlugView::ShowPlug(const QString& id) {
     Form->ShowBusy(QStringLiteral("Loading ..."));
-    auto* t = new TPlugThread(ApiBaseUrl, [this](TWorkerThread* w) { OnPlugViewLoaded(w); }, Form,
+    QPointer<TPlugView> self(this);
+    auto* t = new TPlugThread(ApiBaseUrl, [self](TWorkerThread* w) { if (self) self->OnPlugViewLoaded(w); }, Form,
                               Form->CurrentUser.api_token);
+    // A view asked for later replaces this one; its answer then only ends the wait.
+    t->BelongsTo(ViewScope.Renew());
+    t->OnDropped = [self](TWorkerThread*) { if (self) self->Form->HideBusy(); };
     t->GetPlug(id);
 }
 
@@ -100,7 +105,7 @@ void TPlugView::OnPlugViewLoaded(TWorkerThread* t) {
             Label193->setText(Form->MessageText(p.category));
 
         ClearPhotos();
-        ++Generation;
+        const TRequestTicket view = ViewScope.Ticket();
         ViewPlugLayout->show();
         ViewPlugLayout->raise();
         Form->OpenDialogPanel(Panel11, 7);
@@ -123,32 +128,32 @@ void TPlugView::OnPlugViewLoaded(TWorkerThread* t) {
             spinner->setText(QStringLiteral("…"));
             spinner->setAlignment(Qt::AlignCenter);
             photo->show();
-            const int gen = Generation;
-            auto* d = new TPlugThread(ApiBaseUrl, [this, gen](TWorkerThread* w) {
-                if (gen == Generation) OnViewImageLoaded(w);
+            QPointer<TPlugView> self(this);
+            QPointer<TImage> slot(photo);
+            auto* d = new TPlugThread(ApiBaseUrl, [self, slot](TWorkerThread* w) {
+                if (self && slot) self->OnViewImageLoaded(w, slot);
             }, Form, Form->CurrentUser.api_token);
+            d->BelongsTo(view);
             d->DownloadImage(p.id, n);
         }
     }
     Form->HideBusy();
 }
 
-void TPlugView::OnViewImageLoaded(TWorkerThread* t) {
+void TPlugView::OnViewImageLoaded(TWorkerThread* t, TImage* photo) {
+    // The photo control is the one made for this download, wherever it is now
+    // (an enlarged photo sits on the dimming layer).
     QImage img;
     const int n = static_cast<TPlugThread*>(t)->ItemId;
     if (t->GetResponse().StatusCode != 200 || !img.loadFromData(t->GetResponse().RawBytes)) return;
-    const QObjectList kids = Strip->children();
-    for (int i = qMax(n - 3, 0); i < kids.size(); ++i) {
-        auto* photo = qobject_cast<TImage*>(kids[i]);
-        if (!photo || photo->property("Tag").toInt() != n || photo->property("Loaded").toBool()) continue;
-        photo->setPixmap(QPixmap::fromImage(img.scaled(95, 105, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-        photo->setProperty("Full", QPixmap::fromImage(img));
-        photo->setProperty("Tag", n - 1);
-        photo->setProperty("Loaded", true);
-        if (QWidget* spin = photo->findChild<QWidget*>(QStringLiteral("PhotoBusy"))) delete spin;
-        connect(photo, &TImage::clicked, this, [this, photo] { ViewPlugImageClick(photo); });
-        return;
-    }
+    if (photo->property("Loaded").toBool()) return;
+    photo->setPixmap(QPixmap::fromImage(img.scaled(95, 105, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    photo->setProperty("Full", QPixmap::fromImage(img));
+    photo->setProperty("Tag", n - 1);
+    photo->setProperty("Loaded", true);
+    if (QWidget* spin = photo->findChild<QWidget*>(QStringLiteral("PhotoBusy"))) delete spin;
+    photo->setCursor(Qt::PointingHandCursor);
+    connect(photo, &TImage::clicked, this, [this, photo] { ViewPlugImageClick(photo); });
 }
 
 void TPlugView::ViewPlugImageClick(TImage* photo) {
@@ -186,7 +191,7 @@ void TPlugView::Close() {
     ViewPlugLayout->hide();
     Panel11->move(Panel11->x(), -800);
     ClearPhotos();
-    ++Generation;
+    ViewScope.End();
     for (TLabel* l : {Label189, Label190, Label191, Label192, Label193, Label194}) l->clear();
     Memo5->clear();
 }

@@ -2,6 +2,8 @@
 #include <QObject>
 #include <QString>
 
+#include "api/RequestScope.h"
+
 class TForm1;
 class TWorkerThread;
 class QScrollArea;
@@ -21,7 +23,8 @@ public:
 
     void ShowPlug(const QString& id);
     void OnPlugViewLoaded(TWorkerThread* t);
-    void OnViewImageLoaded(TWorkerThread* t);
+    // A downloaded photo for the photo control it was asked for.
+    void OnViewImageLoaded(TWorkerThread* t, TImage* photo);
     void ViewPlugImageClick(TImage* photo);
     void Close();                           // the shading panel's close for Tag 7
     bool PhotoEnlarged() const;
@@ -44,6 +47,6 @@ private:
     TLabel* Label192;
     TLabel* Label193;
     TLabel* Label194;
-    int Generation = 0;                     // a new view drops the photos still coming for the old one
+    TRequestScope ViewScope;                // the plug shown (or asked for) last; closing ends it
     void ClearPhotos();
 };

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QEvent>
+#include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -26,11 +27,13 @@ TFeederEditor::TFeederEditor(TForm1* form) : QObject(form), Form(form) {
     BuildFeederPage();
     BuildSendLinksPage();
     Form->ClearPageHooks.insert(QStringLiteral("addw"), [this] {
+        BeginUse();
         Form->ShowPage(QStringLiteral("cpanel"));
         Form->Posting->SiteCatalogue->OpenNewSitesTab(false);
         Button2->setText(Form->MessageText(QStringLiteral("addp")));
     });
     Form->ClearPageHooks.insert(QStringLiteral("edit_website"), [this] {
+        BeginUse();
         Form->Lists->OpenListPage(QStringLiteral("flist"));
         Button2->setText(Form->MessageText(QStringLiteral("addp")));
     });
@@ -85,6 +88,17 @@ void TFeederEditor::Label6Click() {
     if (!Label6->text().isEmpty()) QDesktopServices::openUrl(QUrl(QStringLiteral("http://") + Label6->text()));
 }
 
+TRequestTicket TFeederEditor::BeginUse() {
+    // Nothing of an earlier use stays: no site, no feeder id, no credentials.
+    CEdit1->clear();
+    CEdit3->clear();
+    CEdit4->clear();
+    Label6->clear();
+    Label6->setProperty("TagString", QString());
+    Label6->setProperty("Tag", 0);
+    return UseScope.Renew();
+}
+
 void TFeederEditor::ChooseSite(const QString& domain, const QString& type, const QString& auth) {
     if (auth.isEmpty()) {
         // The site needs no account of its own: the account's defaults serve.
@@ -93,22 +107,32 @@ void TFeederEditor::ChooseSite(const QString& domain, const QString& type, const
         f.name = domain;
         f.fuser = Form->Ctl<QLineEdit>(QStringLiteral("CEdit11")) ? Form->Ctl<QLineEdit>(QStringLiteral("CEdit11"))->text() : QString();
         f.fpass = Form->Ctl<QLineEdit>(QStringLiteral("CEdit12")) ? Form->Ctl<QLineEdit>(QStringLiteral("CEdit12"))->text() : QString();
-        auto* t = new TFeederThread(ApiBaseUrl, [this, type](TWorkerThread* w) { OnFeederAdded(w, type); }, Form,
-                                    Form->CurrentUser.api_token);
+        QPointer<TFeederEditor> self(this);
+        // Not a use of the form: its answer leaves the form as it is.
+        const TRequestTicket none = TRequestScope().Ticket();
+        auto* t = new TFeederThread(ApiBaseUrl, [self, type, none](TWorkerThread* w) {
+            if (self) self->OnFeederAdded(w, type, none);
+        }, Form, Form->CurrentUser.api_token);
         t->AddFeeder(f);
         return;
     }
+    BeginUse();
     Label6->setText(domain);
     Label6->setProperty("TagString", type);
-    Label6->setProperty("Tag", 0);
     CEdit1->setText(domain);
+    Button2->setText(Form->MessageText(QStringLiteral("addp")));
     Form->ShowPage(QStringLiteral("addw"));
 }
 
 void TFeederEditor::EditFeeder(int id) {
     Form->ShowBusy(QStringLiteral("Loading ..."));
-    auto* t = new TFeederThread(ApiBaseUrl, [this](TWorkerThread* w) { OnFeederLoaded(w); }, Form,
+    QPointer<TFeederEditor> self(this);
+    auto* t = new TFeederThread(ApiBaseUrl, [self](TWorkerThread* w) { if (self) self->OnFeederLoaded(w); }, Form,
                                 Form->CurrentUser.api_token);
+    // The feeder asked for last fills the form, unless another use began meanwhile.
+    const TRequestTicket use = BeginUse();
+    t->BelongsTo(use);
+    t->OnDropped = [self](TWorkerThread*) { if (self) self->Form->HideBusy(); };
     t->GetFeeder(id);
 }
 
@@ -140,20 +164,24 @@ void TFeederEditor::Button2Click() {
     f.name = CEdit1->text();
     f.fuser = CEdit3->text();
     f.fpass = CEdit4->text();
+    QPointer<TFeederEditor> self(this);
+    const TRequestTicket use = UseScope.Ticket();
     if (Form->CurrentPage == QLatin1String("edit_website")) {
         f.id = Label6->property("Tag").toInt();
-        auto* t = new TFeederThread(ApiBaseUrl, [this, f](TWorkerThread* w) { OnFeederUpdated(w, f); }, Form,
-                                    Form->CurrentUser.api_token);
+        auto* t = new TFeederThread(ApiBaseUrl, [self, f, use](TWorkerThread* w) {
+            if (self) self->OnFeederUpdated(w, f, use);
+        }, Form, Form->CurrentUser.api_token);
         t->UpdateFeeder(f);
     } else {
         const QString type = f.type;
-        auto* t = new TFeederThread(ApiBaseUrl, [this, type](TWorkerThread* w) { OnFeederAdded(w, type); }, Form,
-                                    Form->CurrentUser.api_token);
+        auto* t = new TFeederThread(ApiBaseUrl, [self, type, use](TWorkerThread* w) {
+            if (self) self->OnFeederAdded(w, type, use);
+        }, Form, Form->CurrentUser.api_token);
         t->AddFeeder(f);
     }
 }
 
-void TFeederEditor::OnFeederAdded(TWorkerThread* t, const QString& sentType) {
+void TFeederEditor::OnFeederAdded(TWorkerThread* t, const QString& sentType, const TRequestTicket& use) {
     const TRESTResponse& r = t->GetResponse();
     if (r.StatusCode == 201) {
         QString type;
@@ -162,7 +190,9 @@ void TFeederEditor::OnFeederAdded(TWorkerThread* t, const QString& sentType) {
         if (!r.GetSimpleValue(QStringLiteral("type"), type) || type.isEmpty()) type = sentType;
         Form->NewWebsitesDS->DeleteRowBy(QStringLiteral("type"), type);
         Form->ListLoaded[QStringLiteral("flist")] = false;   // the site-account list is fetched again when opened
-        ResetAddForm();
+        // The site is added whatever the user does meanwhile; the form is
+        // emptied only while it still shows what was saved.
+        if (use.Current() && Form->CurrentPage == QLatin1String("addw")) ResetAddForm();
         Info(Form, "webadd");
     } else if (r.StatusCode == 409 || r.StatusCode == 422) {
         Alert(Form, "webadderr");
@@ -173,25 +203,21 @@ void TFeederEditor::OnFeederAdded(TWorkerThread* t, const QString& sentType) {
 }
 
 void TFeederEditor::ResetAddForm() {
-    CEdit1->clear();
-    CEdit3->clear();
-    CEdit4->clear();
+    BeginUse();
     Form->Posting->SiteCatalogue->OpenNewSitesTab(false);
     Button2->setText(Form->MessageText(QStringLiteral("addp")));
 }
 
 void TFeederEditor::ResetEditForm() {
-    CEdit1->clear();
-    CEdit3->clear();
-    CEdit4->clear();
+    BeginUse();
     Form->Lists->OpenListPage(QStringLiteral("flist"));
     Button2->setText(Form->MessageText(QStringLiteral("addp")));
 }
 
-void TFeederEditor::OnFeederUpdated(TWorkerThread* t, const Models::Feeder& sent) {
+void TFeederEditor::OnFeederUpdated(TWorkerThread* t, const Models::Feeder& sent, const TRequestTicket& use) {
     const TRESTResponse& r = t->GetResponse();
     if (r.StatusCode == 200) {
-        ResetEditForm();
+        if (use.Current()) ResetEditForm();
         Info(Form, "webedit");
         Models::Feeder f = sent;
         TFeederThread::ReadFeeder(r, f);

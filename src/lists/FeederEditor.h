@@ -2,6 +2,7 @@
 #include <QObject>
 #include <QString>
 
+#include "api/RequestScope.h"
 #include "models/Feeder.h"
 
 class TForm1;
@@ -24,8 +25,10 @@ public:
     void EditFeeder(int id);                   // the feeder list's edit action
     void OnFeederLoaded(TWorkerThread* t);
     void Button2Click();                       // save
-    void OnFeederAdded(TWorkerThread* t, const QString& sentType);
-    void OnFeederUpdated(TWorkerThread* t, const Models::Feeder& sent);
+    // use: the ticket of the form's use the save belongs to; the form is
+    // reset only while that use lasts.
+    void OnFeederAdded(TWorkerThread* t, const QString& sentType, const TRequestTicket& use);
+    void OnFeederUpdated(TWorkerThread* t, const Models::Feeder& sent, const TRequestTicket& use);
     void ResetAddForm();
     void ResetEditForm();
     void Label6Click();
@@ -44,6 +47,10 @@ private:
     TEditDesc* CEdit4;
     TButton* Button2;
     TMemo* Memo6;
+    // One use of the feeder form: choosing a site, editing a feeder or
+    // clearing the page starts a new one, from empty fields.
+    TRequestScope UseScope;
+    TRequestTicket BeginUse();
     void BuildFeederPage();
     void BuildSendLinksPage();
 };

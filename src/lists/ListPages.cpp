@@ -258,13 +258,19 @@ void TListPages::SendListRequest(const QString& key, int page, const QString& se
     const ListKind* k = Kind(key);
     if (!k) return;
     Form->ShowBusy(Form->MessageText(k->busyKey));
-    auto done = [this, key](TWorkerThread* t) { OnListLoaded(t, key); };
+    QPointer<TListPages> self(this);
+    auto done = [self, key](TWorkerThread* t) { if (self) self->OnListLoaded(t, key); };
     const QString token = Form->CurrentUser.api_token;
-    if (key == QLatin1String("plist")) (new TPlugThread(ApiBaseUrl, done, Form, token))->ListPlugs(page, search);
-    else if (key == QLatin1String("flist")) (new TFeederThread(ApiBaseUrl, done, Form, token))->ListFeeders(page, search);
+    const TRequestTicket ticket = ListScopes[key].Renew();
+    auto start = [&ticket](auto* t) {
+        t->BelongsTo(ticket);
+        return t;
+    };
+    if (key == QLatin1String("plist")) start(new TPlugThread(ApiBaseUrl, done, Form, token))->ListPlugs(page, search);
+    else if (key == QLatin1String("flist")) start(new TFeederThread(ApiBaseUrl, done, Form, token))->ListFeeders(page, search);
     else if (key == QLatin1String("flistmanage"))
-        (new TFeederListThread(ApiBaseUrl, done, Form, token))->ListFeederLists(page, search);
-    else if (key == QLatin1String("rlist")) (new TReportThread(ApiBaseUrl, done, Form, token))->ListReports(page, search);
+        start(new TFeederListThread(ApiBaseUrl, done, Form, token))->ListFeederLists(page, search);
+    else if (key == QLatin1String("rlist")) start(new TReportThread(ApiBaseUrl, done, Form, token))->ListReports(page, search);
 }
 
 void TListPages::FetchWholeList(const QString& key, std::function<void(std::shared_ptr<TClientDataSet1>)> done) {

@@ -7,7 +7,10 @@
 #include <QPoint>
 #include <QPointer>
 #include <functional>
+#include <map>
 #include <memory>
+
+#include "api/RequestScope.h"
 
 #include "lists/GridLink.h"
 
@@ -174,4 +177,7 @@ private:
     QMap<QString, QWidgetAction*> MenuItems;
     std::function<void(int, const QString&)> PickOnce;
     int PageCount = 0;       // of the list shown
+    // Per page key, the list request sent last: an older answer arriving after
+    // it (another page number or search) is dropped.
+    std::map<QString, TRequestScope> ListScopes;
 };

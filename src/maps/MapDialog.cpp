@@ -10,6 +10,8 @@
 #include "app/Unit1.h"
 #include "editor/DescTools.h"
 #include "editor/EditorPage.h"
+#include <QPointer>
+
 #include "maps/GMapsThread.h"
 #include "maps/MapsCore.h"
 
@@ -238,7 +240,7 @@ void TMapDialog::SpeedButton23Click() {
 }
 
 void TMapDialog::Button16Click() {
-    const int serial = ++PreviewSerial;  // an older preview still under way is abandoned
+    const TRequestTicket preview = PreviewScope.Renew();  // an older preview still under way is abandoned
     AniIndicator1->hide();
     if (Edit2->text().isEmpty()) {
         Form->ShowModalMessage(Form->MessageText(QStringLiteral("maper1")));
@@ -246,11 +248,9 @@ void TMapDialog::Button16Click() {
     }
     ApplySettings();
     AniIndicator1->show();
-    auto* t = new TGMapsThread(
-        [this, serial](TWorkerThread* w) {
-            if (serial == PreviewSerial) DownloadThreadFinished(w);
-        },
-        Form);
+    QPointer<TMapDialog> self(this);
+    auto* t = new TGMapsThread([self](TWorkerThread* w) { if (self) self->DownloadThreadFinished(w); }, Form);
+    t->BelongsTo(preview);
     t->StaticMap(Edit2->text(), SpinBox1->text(), ComboBox18->currentData().toString(), Switch1->isChecked());
 }
 
@@ -269,7 +269,7 @@ void TMapDialog::DownloadThreadFinished(TWorkerThread* t) {
 }
 
 void TMapDialog::CloseDialog() {
-    ++PreviewSerial;  // a preview that arrives after closing is not shown
+    PreviewScope.End();  // a preview that arrives after closing is not shown
     AniIndicator1->hide();
     CalloutPanel1->hide();
     CalloutShade->hide();
@@ -297,23 +297,29 @@ void TMapDialog::Button17Click() {
     }
     if (Switch2->isChecked()) {
         ApplySettings();
-        const int serial = ++SearchSerial;
+        // The places go into the description of the plug on the page: they
+        // belong to this search and to that plug.
+        const TRequestTicket own = SearchScope.Renew();
+        TRequestTicket search = own;
+        if (Form->Editor) search = search & Form->Editor->AdTicket();
         Searching = true;
         Form->ShowBusy(Form->MessageText(QStringLiteral("mapernerby")));
         const QString types = PlaceTypeList();
-        auto* t = new TGMapsThread(
-            [this, serial, types](TWorkerThread* w) {
-                if (serial != SearchSerial) return;
-                w->setProperty("types", types);
-                GeocodeThreadFinished(w);
-            },
-            Form);
-        t->setProperty("serial", serial);
+        QPointer<TMapDialog> self(this);
+        auto* t = new TGMapsThread([self, types, search, own](TWorkerThread* w) {
+            if (!self) return;
+            w->setProperty("types", types);
+            self->GeocodeThreadFinished(w, search, own);
+        }, Form);
+        t->BelongsTo(search);
+        // Dropped because another plug came on the page: the search ends. A
+        // newer search keeps the busy indicator for itself.
+        t->OnDropped = [self, own](TWorkerThread*) { if (self && own.Current()) self->EndSearch(); };
         t->Geocode(address);
     }
 }
 
-void TMapDialog::GeocodeThreadFinished(TWorkerThread* t) {
+void TMapDialog::GeocodeThreadFinished(TWorkerThread* t, const TRequestTicket& search, const TRequestTicket& own) {
     const TRESTResponse& r = t->GetResponse();
     if (r.StatusCode != 200) {
         Form->ShowMessageBar(QStringLiteral("alert"), Form->MessageText(QStringLiteral("GETGOOGLEIMGERROR")));
@@ -328,20 +334,22 @@ void TMapDialog::GeocodeThreadFinished(TWorkerThread* t) {
         return;
     }
     const QString types = t->property("types").isValid() ? t->property("types").toString() : PlaceTypeList();
-    StartNearby(lat, lng, 0, QString(), types, lat + QLatin1Char(',') + lng, SearchSerial);
+    StartNearby(lat, lng, 0, QString(), types, lat + QLatin1Char(',') + lng, search, own);
 }
 
 void TMapDialog::StartNearby(const QString& lat, const QString& lng, int offset, const QString& token,
-                             const QString& types, const QString& location, int serial) {
-    auto* t = new TGMapsThread(
-        [this, serial](TWorkerThread* w) {
-            if (serial == SearchSerial) NearbyThreadFinished(w);
-        },
-        Form);
+                             const QString& types, const QString& location, const TRequestTicket& search,
+                             const TRequestTicket& own) {
+    QPointer<TMapDialog> self(this);
+    auto* t = new TGMapsThread([self, search, own](TWorkerThread* w) {
+        if (self) self->NearbyThreadFinished(w, search, own);
+    }, Form);
+    t->BelongsTo(search);
+    t->OnDropped = [self, own](TWorkerThread*) { if (self && own.Current()) self->EndSearch(); };
     t->NearbySearch(lat, lng, offset, token, types, location);
 }
 
-void TMapDialog::NearbyThreadFinished(TWorkerThread* t) {
+void TMapDialog::NearbyThreadFinished(TWorkerThread* t, const TRequestTicket& search, const TRequestTicket& own) {
     auto* g = static_cast<TGMapsThread*>(t);
     const TRESTResponse& r = t->GetResponse();
     const QJsonDocument doc = r.JSONValue();
@@ -359,7 +367,7 @@ void TMapDialog::NearbyThreadFinished(TWorkerThread* t) {
     for (const QString& line : page.Lines) AppendDescriptionLine(line);
     if (page.Complete && !page.NextPageToken.isEmpty()) {
         StartNearby(Maps::CoordText(g->OriginLat), Maps::CoordText(g->OriginLng), g->PageOffset + page.Listed,
-                    page.NextPageToken, g->Types, g->Location, SearchSerial);
+                    page.NextPageToken, g->Types, g->Location, search, own);
         return;
     }
     EndSearch();

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QObject>
 
+#include "api/RequestScope.h"
+
 class QDoubleSpinBox;
 class QProgressBar;
 class TForm1;
@@ -54,8 +56,9 @@ public:
     void Button16Click();
     void DownloadThreadFinished(TWorkerThread* t);
     void Button17Click();
-    void GeocodeThreadFinished(TWorkerThread* t);
-    void NearbyThreadFinished(TWorkerThread* t);
+    // search: the ticket of the search and of the plug on the page; own: of the search alone.
+    void GeocodeThreadFinished(TWorkerThread* t, const TRequestTicket& search, const TRequestTicket& own);
+    void NearbyThreadFinished(TWorkerThread* t, const TRequestTicket& search, const TRequestTicket& own);
     void SpeedButton29Click();
     void ApplyCodeNames();
     void CalloutShadeClick();
@@ -73,15 +76,16 @@ protected:
 
 private:
     TForm1* Form;
-    int PreviewSerial = 0;     // only the answer of the last preview request is shown
-    int SearchSerial = 0;      // a new search abandons the pages of an older one
+    TRequestScope PreviewScope;  // the preview asked for last; closing the dialog ends it
+    TRequestScope SearchScope;   // the place search running; a new one abandons an older one
     bool Searching = false;
     QList<TCheckBox*> TypeBoxes;
 
     void BuildDialog();
     void ApplySettings();
     void StartNearby(const QString& lat, const QString& lng, int offset, const QString& token,
-                     const QString& types, const QString& location, int serial);
+                     const QString& types, const QString& location, const TRequestTicket& search,
+                     const TRequestTicket& own);
     void EndSearch();
     void AppendDescriptionLine(const QString& line);
 };

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include "api/SubmitterThread.h"
@@ -137,7 +138,30 @@ void TInstantPostPage::Open() {
     if (Panel8->isHidden() && Form->AskConfirmation(Form->MessageText(QStringLiteral("ASKCLEARFORM")), TForm1::Ask::Destructive)) ResetForm();
 }
 
+void TInstantPostPage::BeginUse() {
+    UseScope.Renew();
+    for (TLabel* l : {Label30, Label31}) {
+        l->clear();
+        l->setProperty("TagString", QString());
+    }
+    CEdit19->clear();
+    CEdit22->clear();
+    CEdit23->clear();
+}
+
+void TInstantPostPage::PickRow(int mode) {
+    QPointer<TInstantPostPage> self(this);
+    const TRequestTicket use = UseScope.Ticket();
+    Form->Lists->BeginSelection(mode, [self, use, mode](int id, const QString& name) {
+        if (!self || !use.Current()) return;  // picked for a use that has ended
+        if (mode == 1) self->PlugPicked(id, name);
+        else if (mode == 2) self->TargetPicked(id, name);
+        else self->FeederListPicked(id, name);
+    });
+}
+
 void TInstantPostPage::ResetForm() {
+    BeginUse();
     Panel7->hide();
     Panel14->hide();
     Layout9->hide();
@@ -153,6 +177,7 @@ void TInstantPostPage::ResetForm() {
 
 void TInstantPostPage::ModeChosen() {
     Panel8->hide();
+    BeginUse();
     switch (CurrentMode()) {
     case SiteMode:
         SpeedButton40Click();
@@ -192,16 +217,16 @@ void TInstantPostPage::SpeedButton13Click() {
 }
 
 void TInstantPostPage::SpeedButton17Click() {
-    Form->Lists->BeginSelection(1);
+    PickRow(1);
     Form->ShowTimedMessage(QStringLiteral("default"), Form->MessageText(QStringLiteral("SelectPlug")), 4);
 }
 
 void TInstantPostPage::SpeedButton41Click() {
     if (CurrentMode() == SiteMode) {
-        Form->Lists->BeginSelection(2);
+        PickRow(2);
         Form->ShowTimedMessage(QStringLiteral("default"), Form->MessageText(QStringLiteral("SelectFeeder")), 4);
     } else {
-        Form->Lists->BeginSelection(3);
+        PickRow(3);
         Form->ShowTimedMessage(QStringLiteral("default"), Form->MessageText(QStringLiteral("SelectFeederList")), 4);
     }
 }
@@ -256,10 +281,14 @@ void TInstantPostPage::Button8Click() {
     const QString report = CEdit19->text();
     const QString mail = CEdit22->text();
     const QString name = CEdit23->text();
-    auto* t = new TSubmitterThread(ApiBaseUrl, [this](TWorkerThread* w) {
-        ShowSubmitResult(w);
-        ResetForm();
-        Button8->setEnabled(true);
+    QPointer<TInstantPostPage> self(this);
+    const TRequestTicket use = UseScope.Ticket();
+    auto* t = new TSubmitterThread(ApiBaseUrl, [self, use](TWorkerThread* w) {
+        if (!self) return;
+        self->ShowSubmitResult(w);
+        // A use begun meanwhile keeps what the user has chosen since.
+        if (use.Current()) self->ResetForm();
+        self->Button8->setEnabled(true);
     }, Form, Form->CurrentUser.api_token);
     switch (mode) {
     case SiteMode:

@@ -2,6 +2,8 @@
 #include <QObject>
 #include <QString>
 
+#include "api/RequestScope.h"
+
 class TForm1;
 class TWorkerThread;
 class TButton;
@@ -70,6 +72,13 @@ private:
     TButton* Button8;
     TButton* Button41;
 
+    // One use of the page: a reset, a mode chosen or a send's end starts a
+    // new one without the plug, target and texts of the earlier one; rows
+    // picked on the list pages for an earlier use are not taken.
+    TRequestScope UseScope;
+    void BeginUse();
+    // Opens a list page to pick a row for this use (mode 1 plug, 2 feeder, 3 feeder list).
+    void PickRow(int mode);
     void ModeChosen();
     void Build();
 };

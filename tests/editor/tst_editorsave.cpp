@@ -240,7 +240,8 @@ void TstEditorSave::failedUploadKeepsThePhotos() {
     F->Srv->answer("POST api/plug/94/imagebody/2", ScriptedAnswer::json(500, "{}"));
     ed->Button4Click();
     QTRY_VERIFY_WITH_TIMEOUT(!ed->SaveRunning(), 5000);
-    QCOMPARE(F->Bar(), F->Text("addpimger"));
+    // the failure names the photo that did not go up
+    QCOMPARE(F->Bar(), F->Text("addpimger") + " " + F->Text("addpimgnr").replace("%s", "2"));
     QCOMPARE(ed->VertScrollBox21->GetFilesList().size(), 2);  // nothing photographed is lost
     QCOMPARE(F->Form->CurrentPlug.id, 94);
     QVERIFY(!posted);  // an incomplete ad is not posted

@@ -159,7 +159,7 @@ private slots:
 
     void locationSearch() {
         const RecordedRequest r =
-            Run<TLocationThread>([](TLocationThread* t) { QCOMPARE(t->CancelMark, 0); t->SearchLocations("1", "Cluj Napoca ș"); });
+            Run<TLocationThread>([](TLocationThread* t) { t->SearchLocations("1", "Cluj Napoca ș"); });
         QCOMPARE(r.method, QByteArray("GET"));
         QCOMPARE(r.path, QByteArray("/api/plug/location/country/1/cities/subcities/search"));
         QCOMPARE(r.rawQuery, QByteArray("subcityterm=Cluj+Napoca+%C8%99"));

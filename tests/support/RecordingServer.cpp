@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
@@ -97,6 +98,48 @@ void RecordingServer::answer(const QString& key, const ScriptedAnswer& a) { ByKe
 void RecordingServer::enqueue(const ScriptedAnswer& a) { Queue.append(a); }
 void RecordingServer::setDefault(const ScriptedAnswer& a) { Default = a; }
 void RecordingServer::setHangAll(bool on) { HangAll = on; }
+void RecordingServer::setLatency(const QString& key, int ms) { Latency.insert(normKey(key), ms); }
+void RecordingServer::hold(const QString& key) { HoldKeys.append(normKey(key)); }
+
+bool RecordingServer::routeMatches(const QString& key, const RecordedRequest& r) {
+    const QString path = QString::fromLatin1(r.relPath());
+    const QString withMethod = QString::fromLatin1(r.method.toUpper()) + QLatin1Char(' ') + path;
+    if (key.endsWith(QLatin1Char('*'))) {
+        const QString prefix = key.chopped(1);
+        return path.startsWith(prefix) || withMethod.startsWith(prefix);
+    }
+    return key == path || key == withMethod;
+}
+
+void RecordingServer::release(int i) {
+    if (i < 0 || i >= Held.size() || Held[i].sent) return;
+    HeldAnswer& h = Held[i];
+    h.sent = true;
+    if (Conns.contains(h.socket)) send(h.socket, h.answer, h.keepAlive);
+}
+
+void RecordingServer::releaseInOrder(const QList<int>& order) {
+    for (int i : order) {
+        release(i);
+        // Let each answer reach its worker before the next is written.
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+void RecordingServer::releaseAll() {
+    QList<int> order;
+    for (int i = 0; i < Held.size(); ++i) order << i;
+    releaseInOrder(order);
+}
+
+bool RecordingServer::waitForHeld(int n, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (Held.size() < n && t.elapsed() < timeoutMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return Held.size() >= n;
+}
 
 void RecordingServer::closeConnections() {
     const auto socks = Conns.keys();
@@ -116,6 +159,9 @@ void RecordingServer::reset() {
     ByKey.clear();
     Default = ScriptedAnswer();
     HangAll = false;
+    Latency.clear();
+    HoldKeys.clear();
+    Held.clear();
 }
 
 QList<RecordedRequest> RecordingServer::requestsTo(const QString& path) const {
@@ -218,7 +264,9 @@ bool RecordingServer::parseOne(QTcpSocket* s, Conn& c) {
 
     const bool keepAlive = r.header("Connection").toLower() != "close";
     Requests.append(r);
-    const ScriptedAnswer a = HangAll ? ScriptedAnswer::hang() : pick(r);
+    ScriptedAnswer a = HangAll ? ScriptedAnswer::hang() : pick(r);
+    for (auto it = Latency.cbegin(); it != Latency.cend(); ++it)
+        if (routeMatches(it.key(), r)) a.delayMs += it.value();
     emit requestReceived(int(Requests.size()) - 1);
 
     if (a.hangs) return true;
@@ -229,6 +277,22 @@ bool RecordingServer::parseOne(QTcpSocket* s, Conn& c) {
         s->deleteLater();
         return false;
     }
+    for (const QString& key : HoldKeys) {
+        if (!routeMatches(key, r)) continue;
+        HeldAnswer h;
+        h.socket = s;
+        h.answer = a;
+        h.keepAlive = keepAlive;
+        h.request = int(Requests.size()) - 1;
+        Held.append(h);
+        return true;
+    }
+    send(s, a, keepAlive);
+    return Conns.contains(s);
+}
+
+void RecordingServer::send(QTcpSocket* s, const ScriptedAnswer& given, bool keepAlive) {
+    const ScriptedAnswer a = given;
     if (a.delayMs > 0) {
         QPointer<QTcpSocket> ps(s);
         QTimer::singleShot(a.delayMs, this, [this, ps, a, keepAlive] {
@@ -237,7 +301,6 @@ bool RecordingServer::parseOne(QTcpSocket* s, Conn& c) {
     } else {
         reply(s, a, keepAlive);
     }
-    return Conns.contains(s);
 }
 
 ScriptedAnswer RecordingServer::pick(const RecordedRequest& r) {

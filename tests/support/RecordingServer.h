@@ -29,6 +29,17 @@
 // Keys are paths without the query; a leading "/" is optional ("user/login" ==
 // "/user/login"). Paths are compared as sent (still percent-encoded).
 //
+// Scripted latency and answer order, per route (for races). A route key is a
+// key as above ("METHOD path" or "path"); a key ending in "*" matches every
+// path that starts with what comes before it ("GET site/art_images-57_*"):
+//   setLatency(key, ms)  every answer on the route waits ms more (added to the
+//                        answer's own delayMs);
+//   hold(key)            answers on the route are kept back until released:
+//                        heldCount(), release(i) sends the i-th held answer
+//                        (0-based, in arrival order), releaseInOrder({2, 0, 1})
+//                        sends them in that order, releaseAll() in arrival order.
+//                        waitForHeld(n) runs the event loop until n are held.
+//
 // Failure modes for tests of "no answer":
 //   ScriptedAnswer::hang()      never answers (the client's time-out must fire);
 //   ScriptedAnswer::dropped()   closes the connection without any answer;
@@ -43,6 +54,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 class QTcpServer;
 class QTcpSocket;
@@ -104,6 +116,15 @@ public:
     void enqueue(const ScriptedAnswer& a);
     void setDefault(const ScriptedAnswer& a);
     void setHangAll(bool on);
+    void setLatency(const QString& key, int ms);
+    void hold(const QString& key);
+    int heldCount() const { return int(Held.size()); }
+    // The request of the i-th held answer.
+    const RecordedRequest& heldRequest(int i) const { return Requests.at(Held.at(i).request); }
+    void release(int i);
+    void releaseInOrder(const QList<int>& order);
+    void releaseAll();
+    bool waitForHeld(int n, int timeoutMs = 5000);
     void closeConnections();
     // Forget recorded requests (scripted answers stay).
     void clearRecorded();
@@ -145,4 +166,16 @@ private:
     ScriptedAnswer Default;
     bool HangAll = false;
     QHash<QTcpSocket*, Conn> Conns;
+    struct HeldAnswer {
+        QTcpSocket* socket = nullptr;
+        ScriptedAnswer answer;
+        bool keepAlive = true;
+        int request = 0;
+        bool sent = false;
+    };
+    QHash<QString, int> Latency;
+    QStringList HoldKeys;
+    QList<HeldAnswer> Held;
+    static bool routeMatches(const QString& key, const RecordedRequest& r);
+    void send(QTcpSocket* s, const ScriptedAnswer& a, bool keepAlive);
 };
