@@ -185,7 +185,14 @@ private slots:
         QVERIFY(!m->CalloutPanel1->isHidden());
         const auto boxes = m->GridLayout1->findChildren<QCheckBox*>();
         QCOMPARE(boxes.size(), 24);
-        for (QCheckBox* b : boxes) b->setChecked(b->text() == QLatin1String("cafe") || b->text() == QLatin1String("zoo"));
+        // Each place type reads as its name in the user's language; the code goes to the service.
+        for (QCheckBox* b : boxes) {
+            const QString code = b->property("code").toString();
+            QCOMPARE(b->text(), form->MessageText(QStringLiteral("placetype_") + code));
+            QVERIFY2(!b->text().isEmpty() && (b->text() != code || code == QLatin1String("spa") || code == QLatin1String("zoo")),
+                     qPrintable(code));
+            b->setChecked(code == QLatin1String("cafe") || code == QLatin1String("zoo"));
+        }
         m->CalloutShadeClick();
         QCOMPARE(m->PlaceTypeList(), QStringLiteral("cafe|zoo|"));
         m->SpeedButton23Click();
