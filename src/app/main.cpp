@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QStyleFactory>
 
+#include "app/ControlMap.h"
 #include "app/Globals.h"
 #include "app/Unit1.h"
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
         QDir::setCurrent(QCoreApplication::applicationDirPath());
     LoadInstallSettings();
     TForm1 form;
+    TControlMap::InstallFromEnvironment(&form);
     form.show();
     return app.exec();
 }
