@@ -49,9 +49,10 @@ QRect VisibleIn(const QWidget* w, const QWidget* root, QRect local) {
 
 // Screen rectangle of r given in the coordinates of the widget a proxy shows.
 QRect ProxyToScreen(const QGraphicsProxyWidget* proxy, const QGraphicsView* view, const QRect& r) {
-    const QPolygonF scene = proxy->mapToScene(QRectF(r));
-    const QRect inView = view->mapFromScene(scene).boundingRect();
-    return QRect(view->viewport()->mapToGlobal(inView.topLeft()), inView.size());
+    const QRectF f = (proxy->sceneTransform() * view->viewportTransform()).mapRect(QRectF(r));
+    const QPoint topLeft(qRound(f.left()), qRound(f.top()));
+    const QPoint end(qRound(f.right()), qRound(f.bottom()));
+    return QRect(view->viewport()->mapToGlobal(topLeft), QSize(end.x() - topLeft.x(), end.y() - topLeft.y()));
 }
 
 QString Clip(const QString& s) { return s.size() > kTextLimit ? s.left(kTextLimit) : s; }

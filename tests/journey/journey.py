@@ -332,25 +332,23 @@ class Journey:
         plugs = self.svc.plugs()
         if not plugs:
             raise StepFailed("the demo account has no ads")
-        names = {p["name"]: p for p in plugs}
-        def first_row(m):
-            row0 = [c for c in m["cells"] if c["view"] == "Grid1" and c["row"] == 0]
-            for c in row0:
-                if c["text"] in names:
-                    return m, row0, names[c["text"]]
-            return None
-        m, row0, plug = d.wait("My plugs with the ads listed", lambda m: m.get("page") == "plist" and first_row(m))
-        self.plug = plug
-        self.row0 = row0
+        if self.plug is None:  # the first time: an ad that has photos, so they come back on editing
+            self.plug = max(plugs, key=lambda p: int(p.get("img_count", 0)))
+        name = self.plug["name"]
+
+        def row(m):
+            rows = [c["row"] for c in m["cells"] if c["view"] == "Grid1" and c["text"] == name]
+            return rows and rows[0] + 1
+        self.row = d.wait("My plugs listing %r" % name, lambda m: m.get("page") == "plist" and row(m)) - 1
 
     def open_for_edit(self):
         d = self.d
         m = d.controls()
-        # The row's action cell is the one with neither text nor title; it opens the row toolbar.
-        row0 = [c for c in m["cells"] if c["view"] == "Grid1" and c["row"] == 0]
-        action = [c for c in row0 if not c["text"] and not c["header"].strip()]
+        # The row's action cell is the last one with neither text nor title; it opens the row toolbar.
+        cells = [c for c in m["cells"] if c["view"] == "Grid1" and c["row"] == self.row]
+        action = [c for c in cells if not c["text"] and not c["header"].strip()]
         if not action:
-            raise StepFailed("no action cell in the first row of My plugs")
+            raise StepFailed("no action cell in the row of %r" % self.plug["name"])
         d.click_rect(action[-1]["rect"])
         m = d.wait("the row toolbar's edit icon", lambda m: shown(m, "Image8") and m)
         d.click("Image8", m)
@@ -407,11 +405,11 @@ class Journey:
         m = d.wait("the filter section to open", lambda m: shown(m, "ComboBox15") and m)
         d.click("ComboBox15", m)
         m = d.wait("the filter list", lambda m: m["popups"] and m)
-        item = [i for p in m["popups"] for i in p["items"] if i["text"] == "Monochrome"]
+        item = [i for p in m["popups"] for i in p["items"] if i["text"] == "Black and white"]
         if not item:
-            raise StepFailed("no Monochrome entry in the filter list: %s" % m["popups"])
+            raise StepFailed("no 'Black and white' entry in the filter list: %s" % m["popups"])
         d.click_rect(item[0]["rect"])
-        d.wait("the filter chosen", lambda m: not m["popups"] and text_of(m, "ComboBox15") == "Monochrome")
+        d.wait("the filter chosen", lambda m: not m["popups"] and text_of(m, "ComboBox15") == "Black and white")
         d.click("Button19")
         d.wait("the photo editor to close with the photo kept",
                lambda m: m.get("dialog") != 2 and not shown(m, "PanelImageEditor") and shown(m, "StripImage%d" % n))
