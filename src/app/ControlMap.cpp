@@ -161,6 +161,8 @@ QByteArray TControlMap::Snapshot() {
                 o[QStringLiteral("rect")] = RectJson(toScreen(inForm));
                 o[QStringLiteral("text")] = Clip(idx.data().toString());
                 o[QStringLiteral("header")] = Clip(m->headerData(col, Qt::Horizontal).toString());
+                if (const QVariant check = idx.data(Qt::CheckStateRole); check.isValid())
+                    o[QStringLiteral("checked")] = check.toInt() == Qt::Checked;
                 cells.append(o);
             }
         }

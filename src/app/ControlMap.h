@@ -13,7 +13,8 @@
 //   controls  [{name, class, rect, enabled, text?, checked?, check?}] every
 //             visible named control of the window, rectangle in screen pixels,
 //             clipped by its containers (check: a checkable group's title box)
-//   cells     [{view, row, column, rect, text, header}] visible cells of list views
+//   cells     [{view, row, column, rect, text, header, checked?}] visible cells
+//             of list views
 //   popups    [{class, rect, items: [{text, rect}]}] drop-downs and menus open
 //             inside the window
 //   windows   [{class, name, title, rect, active}] other top-level windows

@@ -21,6 +21,7 @@ Usage: journey.py [--bin-dir DIR] [--scale 1.3] [--keep]
 """
 
 import argparse
+import ctypes
 import json
 import os
 import re
@@ -42,6 +43,14 @@ NEW_PRICE = "4321"
 
 class StepFailed(Exception):
     pass
+
+
+def die_with_parent():
+    """In a child before exec: end with the journey even when it is killed outright."""
+    try:
+        ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+    except (OSError, AttributeError):
+        pass
 
 
 def need_tools():
@@ -72,7 +81,7 @@ class Desktop:
     def spawn(self, args, log, **kw):
         out = open(os.path.join(self.work, log), "wb")
         p = subprocess.Popen(args, stdout=out, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
-                             start_new_session=True, **kw)
+                             preexec_fn=die_with_parent, **kw)
         out.close()
         self.procs.append(p)
         return p
@@ -352,6 +361,7 @@ class Journey:
         d.click_rect(action[-1]["rect"])
         m = d.wait("the row toolbar's edit icon", lambda m: shown(m, "Image8") and m)
         d.click("Image8", m)
+        d.wait("the editor after a click on the row toolbar's edit icon", lambda m: m.get("page") == "modp")
         want = self.svc.json("/api/plug/%s" % self.plug["id"])
         self.photos = int(want.get("img_count", 0))
         price = str(want.get("price"))
@@ -386,7 +396,7 @@ class Journey:
         subprocess.run(["convert", "-size", "640x480", "gradient:red-blue", "-quality", "92", photo],
                        check=True, timeout=30)
         d.click("Image45")
-        d.wait("the file dialog", lambda m: any(w["class"] == "QFileDialog" and w["active"] for w in m["windows"]))
+        d.wait("the file dialog after a click on '+ Add photos'", lambda m: any(w["class"] == "QFileDialog" and w["active"] for w in m["windows"]))
         d.keys("ctrl+a")
         d.type(photo)
         d.keys("Return")
@@ -400,7 +410,7 @@ class Journey:
         d = self.d
         n = self.photos + 1
         d.click("StripImage%d" % n)
-        m = d.wait("the photo editor", lambda m: m.get("dialog") == 2 and shown(m, "Expander3") and m)
+        m = d.wait("the photo editor after a click on photo %d of the strip" % n, lambda m: m.get("dialog") == 2 and shown(m, "Expander3") and m)
         d.click_rect(find(m, "Expander3")["check"])
         m = d.wait("the filter section to open", lambda m: shown(m, "ComboBox15") and m)
         d.click("ComboBox15", m)
