@@ -161,6 +161,10 @@ class Desktop:
         self.app = self.spawn([exe], "zantiro.log", cwd=app_dir, env=env)
         wait_until(lambda: self.app_alive() and os.path.exists(self.map_file), 30, "the program's window")
         self.app_conf = conf
+        # There is no window manager: give the new window the keyboard as one would.
+        win = wait_until(lambda: self.xdo_out("search", "--onlyvisible", "--name", "^ZANTIRO$").split(), 15,
+                         "the program's window on the screen")
+        self.xdo("windowfocus", "--sync", win[0])
 
     def app_alive(self):
         if self.app.poll() is not None:
@@ -200,6 +204,11 @@ class Desktop:
 
     def xdo(self, *args):
         subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=self.display), check=True, timeout=20)
+
+    def xdo_out(self, *args):
+        r = subprocess.run(["xdotool", *args], env=dict(os.environ, DISPLAY=self.display), capture_output=True,
+                           text=True, timeout=20)
+        return r.stdout
 
     def click_at(self, x, y):
         self.xdo("mousemove", "--sync", str(int(x)), str(int(y)))
@@ -318,10 +327,9 @@ class Journey:
 
     def sign_in(self):
         d = self.d
-        m = d.wait("the sign-in fields", lambda m: shown(m, "Edit9") and shown(m, "Edit10") and m)
-        if m.get("focus") != "Edit9":
-            d.click("Edit9", m)   # a person clicks into the user field when the cursor is not there
-            d.wait("the user field to take the keyboard", lambda m: m.get("focus") == "Edit9")
+        # The fields show after the intro, with the cursor in the user name.
+        d.wait("the sign-in fields with the cursor in the user name",
+               lambda m: shown(m, "Edit9") and shown(m, "Edit10") and m.get("focus") == "Edit9")
         d.type(USER)
         d.keys("Tab")
         d.wait("Tab to move to the password field", lambda m: m.get("focus") == "Edit10")
