@@ -38,11 +38,14 @@ void TListPages::BuildToolbar(QWidget* page) {
     for (const auto& [img, kind] : icons) {
         img->setPixmap(ListIcons::Icon(kind, 22));
         img->setScaledContents(true);
-        img->setCursor(Qt::PointingHandCursor);
         img->setGeometry(kIconLeft, 8, 20, 20);
-        img->installEventFilter(this);
+        img->installEventFilter(this);   // the icon grows under the pointer
         img->hide();
     }
+    connect(Image5, &TImage::clicked, this, &TListPages::Image5Click);
+    connect(Image6, &TImage::clicked, this, &TListPages::Image6Click);
+    connect(Image7, &TImage::clicked, this, &TListPages::Image7Click);
+    connect(Image8, &TImage::clicked, this, &TListPages::Image8Click);
     Panel1TB->hide();
 }
 

@@ -47,9 +47,6 @@ public:
     // Shows the answer of any of the four submit requests.
     void ShowSubmitResult(TWorkerThread* t);
 
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override;
-
 private:
     TForm1* Form;
     TGroupBox* GroupBox4;
