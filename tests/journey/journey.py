@@ -160,6 +160,8 @@ class Desktop:
         env.pop("WAYLAND_DISPLAY", None)
         self.app = self.spawn([exe], "zantiro.log", cwd=app_dir, env=env)
         wait_until(lambda: self.app_alive() and os.path.exists(self.map_file), 30, "the program's window")
+        with open(self.map_file, encoding="utf-8") as f:
+            self.serial = json.load(f)["serial"]   # the first map, written unasked
         self.app_conf = conf
         # There is no window manager: give the new window the keyboard as one would.
         win = wait_until(lambda: self.xdo_out("search", "--onlyvisible", "--name", "^ZANTIRO$").split(), 15,
@@ -183,7 +185,7 @@ class Desktop:
             try:
                 with open(self.map_file, encoding="utf-8") as f:
                     m = json.load(f)
-                if m["serial"] > before or before == 0:
+                if m["serial"] > before:
                     self.serial = m["serial"]
                     self.last_map = m
                     return m
@@ -211,8 +213,8 @@ class Desktop:
         return r.stdout
 
     def click_at(self, x, y):
-        self.xdo("mousemove", "--sync", str(int(x)), str(int(y)))
-        self.xdo("click", "1")
+        # (mousemove --sync would wait for ever when the pointer is already there)
+        self.xdo("mousemove", str(int(x)), str(int(y)), "sleep", "0.05", "click", "1")
 
     def click_rect(self, r):
         self.click_at(r[0] + r[2] / 2, r[1] + r[3] / 2)
