@@ -10,6 +10,7 @@ ZT_PACKAGES=(
   fonts-dejavu-core hunspell-en-us hunspell-ro hunspell-de-de hunspell-fr
   xvfb xauth poppler-utils python3-openpyxl
   xdotool imagemagick python3
+  desktop-file-utils appstream dpkg-dev file
   libhunspell-dev
 )
 

@@ -50,6 +50,10 @@ THostWindow::THostWindow(QWidget* parent) : QGraphicsView(parent) {
 }
 
 void THostWindow::closeEvent(QCloseEvent* e) {
+    if (CanClose && !CanClose()) {
+        e->ignore();
+        return;
+    }
     if (OnClose) OnClose();
     e->accept();
 }

@@ -29,6 +29,7 @@ class THostWindow : public QGraphicsView {
 public:
     explicit THostWindow(QWidget* parent = nullptr);
     std::function<void()> OnClose;
+    std::function<bool()> CanClose;  // false keeps the window open
     std::function<void()> OnFirstShow;
 
 protected:

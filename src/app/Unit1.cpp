@@ -8,6 +8,7 @@
 #include <QGraphicsScene>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -25,6 +26,7 @@
 #include "app/Globals.h"
 #include "app/ShellWidgets.h"
 #include "config/Config.h"
+#include "config/Paths.h"
 #include "editor/EditorPage.h"
 #include "export/ExportDialog.h"
 #include "i18n/Translater.h"
@@ -166,6 +168,7 @@ void TForm1::BuildHost() {
     scene->setSceneRect(0, 0, DesignWidth, DesignHeight);
     Host->resize(DesignWidth, DesignHeight);
     host->OnClose = [this] { FormClose(); };
+    host->CanClose = [this] { return MayClose(); };
     host->OnFirstShow = [this] {
         Host->scene()->setFocusItem(Proxy);
         if (auto* c = Ctl<QCheckBox>(QStringLiteral("CheckBox1")); c && c->isChecked()) MakeAutoScalling(0);
@@ -217,14 +220,19 @@ void TForm1::setVisible(bool visible) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    if (!(Host && Host->isVisible()) && !MayClose()) {
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
     if (Host) Host->hide();
 }
 
 void TForm1::FormClose() {
-    // Temporary photos are relative to the current folder; running requests are not waited for.
-    ClearFolder(QStringLiteral("tmp"));
+    // Only this run's own folder of temporary photos is emptied; running
+    // requests are not waited for.
+    Paths::ClearTempDir();
 }
 
 // --- keys ---
@@ -419,6 +427,10 @@ void TForm1::ComboBox12Change() {
 
 void TForm1::ApplyTranslations() {
     ::ApplyTranslations(this);
+    // What the page shows now follows the new language at once: its title;
+    // an open message was written in the old one and goes.
+    if (auto* h = Ctl<QLabel>(QStringLiteral("LabelHeader")); h && !CurrentPage.isEmpty()) h->setText(PageTitle(CurrentPage));
+    if (!Starting) HideGlobalMsg();
     // The scale label carries the slider's value next to its caption.
     if (auto* t = Ctl<QSlider>(QStringLiteral("TrackBar3"))) TrackBar3Tracking(t->value());
 }

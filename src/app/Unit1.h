@@ -76,6 +76,7 @@ public:
     QStackedWidget* TabControl1 = nullptr;
     TTabItem* Page(int index) const;                 // page of TabControl1 by tab index
     bool ShowPage(const QString& key);
+    QString PageTitle(const QString& key) const;     // the header text of a page, in the current language
     void ClearPage(const QString& key);
     void ShowMessageBar(const QString& kind, const QString& text, const QString& link1 = QStringLiteral("0"),
                         const QString& link2 = QStringLiteral("0"));
@@ -84,8 +85,14 @@ public:
     void HideGlobalMsg();
     void ShowBusy(const QString& text);
     void HideBusy();
-    bool AskConfirmation(const QString& text);
+    // Asks OK / Cancel. A destructive question (deleting, stopping, discarding
+    // what the person typed) has Cancel as its default button, so Enter never
+    // destroys anything.
+    enum class Ask { Plain, Destructive };
+    bool AskConfirmation(const QString& text, Ask kind = Ask::Plain);
     QString MessageText(const QString& key);
+    // A counted message in the plural form of the current language (i18n/Plural.h).
+    QString PluralText(const QString& key, qint64 n);
     void NewUserLogin();
     void MakeAutoScalling(double factor);
     static void ClearFolder(const QString& path);
@@ -116,6 +123,14 @@ public:
     // CurrentPlug; "autosetup": the country chooser; "addw": the control
     // panel's inner page). Several parts may chain: read the old value first.
     QMap<QString, std::function<void()>> ClearPageHooks;
+    // Asked before the person throws a page's content away ("Clear fields") or
+    // closes the window while the page is shown, by page key: true lets it go
+    // (the part asks the person when there is unsaved work).
+    QMap<QString, std::function<bool()>> DiscardGuards;
+    bool MayDiscard(const QString& key);
+    // Asked before the window closes, in order; any false keeps it open.
+    QList<std::function<bool()>> CloseGuards;
+    bool MayClose();
     // Close action of a dialog panel, by the Tag it was opened with (1 export,
     // 2 photo editor with confirmation, 3 category form, 4 map, 6 translation,
     // 7 plug view, 22 photo editor without asking). The hook hides its panel
@@ -144,7 +159,7 @@ public:
     QWidget* DialogParent() const;
 
     void FormKeyUp(int key);                         // Escape handling (key code 27 / Qt::Key_Escape)
-    void FormClose();                                // empties "tmp"
+    void FormClose();                                // empties this run's temporary photo folder
     void ComboBox12Change();                         // language chosen in the options panel
     void ApplyConfigToOptions();
     void ApplyTranslations();                        // the catalogue's component texts onto the window

@@ -89,7 +89,9 @@ void TEditorPage::OpenDialog1Close(const QStringList& files) {
     QStringList chosen;
     for (const QString& f : files)
         if (!f.isEmpty()) chosen << f;
-    if (!chosen.isEmpty()) Intake->AddFiles(chosen, true);
+    if (chosen.isEmpty()) return;
+    ++UserPhotoChanges;
+    Intake->AddFiles(chosen, true);
 }
 
 static bool IsPhotoFile(const QString& path) {
@@ -119,7 +121,9 @@ void TEditorPage::DropTarget1Dropped(const QStringList& files) {
     QStringList photos;
     for (const QString& f : files)
         if (IsPhotoFile(f)) photos << f;  // other files are skipped
-    if (!photos.isEmpty()) Intake->AddFiles(photos, true);
+    if (photos.isEmpty()) return;
+    ++UserPhotoChanges;
+    Intake->AddFiles(photos, true);
 }
 
 void TEditorPage::OnStripImageLoaded(TWorkerThread* t) {

@@ -161,6 +161,7 @@ void TFeederEditor::OnFeederAdded(TWorkerThread* t, const QString& sentType) {
         // remove some other row of the new-sites list.
         if (!r.GetSimpleValue(QStringLiteral("type"), type) || type.isEmpty()) type = sentType;
         Form->NewWebsitesDS->DeleteRowBy(QStringLiteral("type"), type);
+        Form->ListLoaded[QStringLiteral("flist")] = false;   // the site-account list is fetched again when opened
         ResetAddForm();
         Info(Form, "webadd");
     } else if (r.StatusCode == 409 || r.StatusCode == 422) {
@@ -229,7 +230,7 @@ void TFeederEditor::OnLinksSent(TWorkerThread* t) {
         QString total;
         r.GetSimpleValue(QStringLiteral("total"), total);
         Form->ShowTimedMessage(QStringLiteral("default"),
-                               FormatText(Form->MessageText(QStringLiteral("PROCNEWSITES")), {total.toInt()}), 4);
+                               FormatText(Form->PluralText(QStringLiteral("PROCNEWSITES"), total.toLongLong()), {total.toInt()}), 4);
         Memo6->clear();
         Memo6->setFocus();
     } else if (r.StatusCode == 409) {

@@ -146,7 +146,7 @@ void TListPages::Image5Click() {
     if (key == QLatin1String("flist")) textKey = QStringLiteral("dialogdelw");
     else if (key == QLatin1String("plist")) textKey = QStringLiteral("dialogdelp");
     else return;
-    if (!Form->AskConfirmation(Form->MessageText(textKey) + QString::number(id) + QStringLiteral(" ?"))) return;
+    if (!Form->AskConfirmation(Form->MessageText(textKey) + QString::number(id) + QStringLiteral(" ?"), TForm1::Ask::Destructive)) return;
     if (key == QLatin1String("flist"))
         (new TFeederThread(ApiBaseUrl, [this](TWorkerThread* t) { OnFeederDeleted(t); }, Form, token))->DeleteFeeder(id);
     else
@@ -306,7 +306,7 @@ void TListPages::ListBoxItem43Click() {
     else if (key == QLatin1String("plist")) askKey = QStringLiteral("DELETEALLPLUGS");
     else if (key == QLatin1String("rlist")) askKey = QStringLiteral("DELETEALLREPORTS");
     else return;
-    if (!Form->AskConfirmation(Form->MessageText(askKey))) return;
+    if (!Form->AskConfirmation(Form->MessageText(askKey), TForm1::Ask::Destructive)) return;
     Form->ShowBusy(QStringLiteral("Loading ..."));
     auto done = [this, key](TWorkerThread* t) { OnAllDeleted(t, key); };
     const QString token = Form->CurrentUser.api_token;
@@ -328,13 +328,14 @@ void TListPages::OnAllDeleted(TWorkerThread* t, const QString& key) {
     else field = QStringLiteral("DeletedReports"), msgKey = QStringLiteral("raportdelall");
     QString count = QStringLiteral("0");
     r.GetSimpleValue(field, count);
-    const QString text = FormatText(Form->MessageText(msgKey), {count});
+    const QString text = FormatText(Form->PluralText(msgKey, count.toLongLong()), {count});
     if (key == QLatin1String("flist")) Form->ShowTimedMessage(QStringLiteral("default"), text, 4);
     else Form->ShowMessageBar(QStringLiteral("default"), text);
     RefreshListFor(key);
 }
 
 void TListPages::ListBoxItem48Click() {
+    if (!Form->AskConfirmation(Form->MessageText(QStringLiteral("ASKSTOPALLREPORTS")), TForm1::Ask::Destructive)) return;
     Form->ShowBusy(QStringLiteral("Loading ..."));
     (new TReportThread(ApiBaseUrl, [this](TWorkerThread* t) { OnAllReportsStopped(t); }, Form,
                        Form->CurrentUser.api_token))
@@ -350,7 +351,7 @@ void TListPages::OnAllReportsStopped(TWorkerThread* t) {
     }
     QString count = QStringLiteral("0");
     r.GetSimpleValue(QStringLiteral("StoppedReports"), count);
-    Form->ShowMessageBar(QStringLiteral("default"), FormatText(Form->MessageText(QStringLiteral("raportstall")), {count}));
+    Form->ShowMessageBar(QStringLiteral("default"), FormatText(Form->PluralText(QStringLiteral("raportstall"), count.toLongLong()), {count}));
     RefreshListFor(QStringLiteral("rlist"));
 }
 

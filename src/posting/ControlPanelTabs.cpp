@@ -255,7 +255,7 @@ void TControlPanel::Button34Click() {
     const int count = SpinBox6->value();
     const QString question = FormatText(Form->MessageText(QStringLiteral("ASKTRANSFERCONF")),
                                                  {QString::number(count), Edit12->text()});
-    if (!Form->AskConfirmation(question)) return;
+    if (!Form->AskConfirmation(question, TForm1::Ask::Destructive)) return;
     Form->ShowBusy(Form->MessageText(QStringLiteral("TRANSFERCLOADING")));
     const QString to = Edit12->text(), user = Edit13->text(), pass = Edit14->text();
     const bool newAccount = CheckBox19->isChecked(), autoConf = CheckBox20->isChecked();

@@ -8,6 +8,7 @@
 #include "EditorFixture.h"
 #include "app/Controls.h"
 #include "editor/EditDesc.h"
+#include "config/Paths.h"
 #include "editor/Validation.h"
 #include "editor/VertScrollBox1.h"
 #include "editor/VertScrollBox2.h"
@@ -242,7 +243,7 @@ void TstEditorPage::stripPositionsRemovalAndFiles() {
     const QStringList files = strip->GetFilesList();
     QCOMPARE(files.size(), 5);
     for (const QString& f : files) {
-        QVERIFY(f.startsWith("tmp/") && QFile::exists(f));
+        QVERIFY(QFileInfo(f).absolutePath() == QFileInfo(Paths::TempDir()).absoluteFilePath() && QFile::exists(f));
     }
     strip->RemoveImage(2);
     QVERIFY(!QFile::exists(files[1]));
@@ -264,7 +265,7 @@ void TstEditorPage::stripPositionsRemovalAndFiles() {
     ed->InstallPhotoEditorHandler();
     QVERIFY(F->Form->PhotoEditor->OnSaved);
     const QString old2 = strip->Files[1];
-    const QString edited = "tmp/0A0B0C0D-0000-0000-0000-000000000001.jpg";
+    const QString edited = Paths::TempFile("0A0B0C0D-0000-0000-0000-000000000001");
     QVERIFY(pic.save(edited, "JPG"));
     F->Form->PhotoEditor->OnSaved(2, edited);
     QCOMPARE(strip->Files[1], edited);
@@ -279,7 +280,7 @@ void TstEditorPage::stripPositionsRemovalAndFiles() {
     strip->RemoveAllImages();
     for (const QString& f : all) QVERIFY(!QFile::exists(f));
     QCOMPARE(strip->ImageCount, 0);
-    QVERIFY(QDir("tmp").entryList(QDir::Files).isEmpty());
+    QVERIFY(QDir(Paths::TempDir()).entryList(QDir::Files).isEmpty());
 }
 
 void TstEditorPage::batchIntakeKeepsOrderAndReportsBadFiles() {
