@@ -123,13 +123,17 @@ void TAccountPages::ShowLoginPage() {
     Form->ShowPage(QStringLiteral("login"));
     Edit9->setPlaceholderText(Form->MessageText(QStringLiteral("Label24")));
     Edit10->setPlaceholderText(Form->MessageText(QStringLiteral("Label25")));
-    if (!Edit9->text().isEmpty()) Edit10->setFocus();
-    else Edit9->setFocus();
+    FocusLoginField();
     Button1->setEnabled(true);
     Button14->setEnabled(true);
     CloseSideMenu();
     SetLoggedInControls(false);
     Form->NewUserLogin();
+}
+
+void TAccountPages::FocusLoginField() {
+    if (!Edit9->text().isEmpty()) Edit10->setFocus();
+    else Edit9->setFocus();
 }
 
 void TAccountPages::SetLoggedInControls(bool in) {

@@ -42,6 +42,9 @@ public:
     void RequestAccount(const QString& token, bool stay = false);
     // Leaves the signed-in area and shows the login page.
     void ShowLoginPage();
+    // The keyboard into the user name field, or the password field when a
+    // name is already there (also when the fields appear after the intro).
+    void FocusLoginField();
     // Fills CurrentUser and the account page from an account answer; false when
     // the answer is unreadable (not a JSON object, or no "id" or "user").
     bool ReadUserInfo(const TRESTResponse& response);

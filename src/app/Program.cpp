@@ -11,6 +11,7 @@
 
 #include "app/Program.h"
 
+#include "app/ControlMap.h"
 #include "app/Globals.h"
 #include "app/SingleInstance.h"
 #include "app/Unit1.h"
@@ -77,6 +78,7 @@ int RunZantiro(int argc, char** argv, const std::function<void(TForm1&)>& starte
     int exitCode = 0;
     {
         TForm1 form;
+        TControlMap::InstallFromEnvironment(&form);
         instance.OnActivate = [&form] {
             QWidget* w = form.Host ? static_cast<QWidget*>(form.Host) : static_cast<QWidget*>(&form);
             if (w->isMinimized()) w->showNormal();

@@ -444,6 +444,8 @@ void TForm1::EndOfIntro() {
     IntroDone = true;
     for (const char* n : {"Button1", "Edit9", "Edit10", "Label144"})
         if (auto* w = Ctl(QLatin1String(n))) w->show();
+    // Hidden during the intro, the fields lost the keyboard: give it back.
+    if (CurrentPage == QLatin1String("login") && Account) Account->FocusLoginField();
     if (!CurrentUser.api_token.isEmpty() && MainConfig.auto_login != 0) {
         ShowBusy(QStringLiteral("Loading ..."));
         Account->RequestAccount(CurrentUser.api_token);

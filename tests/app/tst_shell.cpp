@@ -461,13 +461,16 @@ private slots:
     void introRevealsLoginAndSignsInWithToken_data() {
         QTest::addColumn<QByteArray>("config");
         QTest::addColumn<bool>("signsIn");
-        QTest::newRow("token and auto login") << QByteArray("language=EN\nauto_login=1\napitoken=abc\n") << true;
-        QTest::newRow("token, auto login off") << QByteArray("language=EN\nauto_login=0\napitoken=abc\n") << false;
-        QTest::newRow("no token") << QByteArray("language=EN\nauto_login=1\n") << false;
+        QTest::addColumn<QString>("focus");   // the field that has the keyboard once the fields show
+        QTest::newRow("token and auto login") << QByteArray("language=EN\nauto_login=1\napitoken=abc\n") << true << "Edit9";
+        QTest::newRow("token, auto login off") << QByteArray("language=EN\nauto_login=0\napitoken=abc\n") << false << "Edit9";
+        QTest::newRow("no token") << QByteArray("language=EN\nauto_login=1\n") << false << "Edit9";
+        QTest::newRow("saved user name") << QByteArray("language=EN\nauto_login=1\nuser=demo\n") << false << "Edit10";
     }
     void introRevealsLoginAndSignsInWithToken() {
         QFETCH(QByteArray, config);
         QFETCH(bool, signsIn);
+        QFETCH(QString, focus);
         useConfig(config);
         TForm1 form;
         QVERIFY(!form.IntroFinished());
@@ -478,6 +481,8 @@ private slots:
         for (const char* n : {"Button1", "Edit9", "Edit10", "Label144"})
             if (QWidget* w = form.Ctl(QLatin1String(n))) QVERIFY2(w->isVisibleTo(&form), n);
         QCOMPARE(form.Ctl(QStringLiteral("Panel3"))->isVisibleTo(&form), signsIn);
+        QVERIFY(form.focusWidget());
+        QCOMPARE(form.focusWidget()->objectName(), focus);
         if (signsIn) QCOMPARE(form.Ctl<QLabel>(QStringLiteral("Label23"))->text(), QStringLiteral("Loading ..."));
     }
 
