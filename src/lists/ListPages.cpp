@@ -123,7 +123,6 @@ void TListPages::BuildPage() {
     ComboBox13 = Make<TSpeedButton>(page, QStringLiteral("ComboBox13"));
     ComboBox13->setIcon(ListIcons::Icon(ListIcons::Menu, 20));
     ComboBox13->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    ComboBox13->setPopupMode(QToolButton::InstantPopup);
     ComboBox13->setMinimumHeight(32);
     bar->addWidget(ComboBox13);
     lay->addLayout(bar);

@@ -257,7 +257,11 @@ TListBoxItem* TListPages::AddMenuItem(const QString& name, void (TListPages::*ha
 void TListPages::BuildListMenu() {
     ListMenu = new QMenu(ComboBox13);
     ListMenu->setObjectName(QStringLiteral("ListMenu"));
-    ComboBox13->setMenu(ListMenu);
+    // The menu opens without a modal loop of its own, so the window goes on
+    // taking input while it is open (a click beside it closes it).
+    connect(ComboBox13, &QToolButton::clicked, this, [this] {
+        ListMenu->popup(ComboBox13->mapToGlobal(QPoint(0, ComboBox13->height())));
+    });
     auto header = [this](const QString& name, const QString& text) {
         auto* l = Make<TLabel>(nullptr, name);
         l->setText(text);
