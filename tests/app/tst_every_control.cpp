@@ -321,21 +321,6 @@ const Expect kExpected[] = {
     {"site account editor", "Label6", "", ""},
 };
 
-// Controls that may rightly show no reaction in the state the walk finds them in.
-struct Quiet {
-    const char* area;
-    const char* control;
-    const char* why;
-};
-const Quiet kQuiet[] = {
-    {"*", "RadioButton*", "a radio button already chosen stays chosen"},
-};
-
-bool Matches(const char* pattern, const QString& value) {
-    const QString p = QLatin1String(pattern);
-    return p.endsWith(QLatin1Char('*')) ? value.startsWith(p.chopped(1)) : value == p;
-}
-
 } // namespace
 
 class TestEveryControl : public QObject {
@@ -384,11 +369,6 @@ private slots:
         };
         QVERIFY2(fresh(), "the area does not open");
         const QStringList names = Inventory(*w, a);
-        if (qEnvironmentVariableIsSet("ZT_WALK_DEBUG") && names.isEmpty()) {
-            QWidget* root = RealInput::Find(w->Form.get(), QLatin1String(a.root));
-            for (QWidget* c : root->findChildren<QWidget*>())
-                if (c->isVisible()) qWarning("in %s: %s %s", a.root, c->metaObject()->className(), qPrintable(c->objectName()));
-        }
         QVERIFY2(!names.isEmpty(), "nothing to click");
         QStringList dead;
         for (const QString& name : names) {
@@ -404,11 +384,6 @@ private slots:
             const QString at = w->State();   // a busy sign that goes away again counts too
             w->Settle();
             const QString after = w->State();
-            if (qEnvironmentVariableIsSet("ZT_WALK_DEBUG") && after == before && at == before) {
-                QLabel* l = qobject_cast<QLabel*>(c);
-                qWarning("dead %s text=[%s] urls=%d rect=%d,%d %dx%d", qPrintable(name), l ? qPrintable(l->text()) : "",
-                         w->Urls.Count, c->x(), c->y(), c->width(), c->height());
-            }
             if (after == before && at == before) {
                 dead << name;
                 continue;
@@ -428,14 +403,7 @@ private slots:
             }
             if (w->State() != before) QVERIFY2(fresh(), qPrintable(name));
         }
-        QStringList unexplained;
-        for (const QString& name : dead) {
-            bool quiet = false;
-            for (const Quiet& q : kQuiet)
-                if ((Matches(q.area, QLatin1String(a.name))) && Matches(q.control, name)) quiet = true;
-            if (!quiet) unexplained << name;
-        }
-        QVERIFY2(unexplained.isEmpty(), qPrintable(QStringLiteral("no reaction: ") + unexplained.join(QStringLiteral(", ")) +
+        QVERIFY2(dead.isEmpty(), qPrintable(QStringLiteral("no reaction: ") + dead.join(QStringLiteral(", ")) +
                                                     QStringLiteral(" (checked: ") + names.join(QStringLiteral(", ")) +
                                                     QLatin1Char(')')));
     }
