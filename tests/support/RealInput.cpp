@@ -163,11 +163,9 @@ QWidget* Find(QWidget* any, const QString& name) {
     if (!surface) return nullptr;
     if (surface->objectName() == name && surface->isVisible()) return surface;
     // Open pop-ups first: they lie over everything else.
-    for (QWidget* popup = QApplication::activePopupWidget(); popup;) {
+    if (QWidget* popup = QApplication::activePopupWidget())
         for (QWidget* w : popup->findChildren<QWidget*>(name))
             if (w->isVisible()) return w;
-        break;
-    }
     for (QWidget* w : surface->findChildren<QWidget*>(name))
         if (w->isVisible()) return w;
     return nullptr;
