@@ -395,6 +395,7 @@ private slots:
 
     void textViewer() {
         Fixture f;
+        f.form.ShowPage(QStringLiteral("rlist"));   // the viewer opens over the report list
         f.lists->ShowTextViewer(QStringLiteral("Raport 1"), QStringLiteral("line 1\nline 2"));
         QVERIFY(!f.lists->Panel13->isHidden());
         QVERIFY(RealInput::Click(&f.form, QStringLiteral("Button28")));
