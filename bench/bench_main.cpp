@@ -27,6 +27,7 @@
 
 #include "bench_util.h"
 #include "peers.h"
+#include "photo/FilterKernels.h"
 #include "photo/PhotoFilters.h"
 #include "photo/PhotoIntake.h"
 
@@ -143,7 +144,7 @@ int main(int argc, char** argv) {
     cl.addOption({"runs", "timed runs per measurement (>= 5)", "n", "7"});
     cl.addOption({"md", "also write the report to this file", "file"});
     cl.addOption({"ours-only", "filters: time only ours (for tuning)"});
-    cl.addOption({"only", "run one part: intake, batch or filters", "part"});
+    cl.addOption({"only", "run one part: intake, batch, filters or tools", "part"});
     cl.process(app);
     const int runs = std::max(5, cl.value("runs").toInt());
     QString intake = cl.value("intake");
@@ -322,7 +323,7 @@ int main(int argc, char** argv) {
     }
 
     // --- 3. filters in-process on the same 2560x1920 picture ---------------------
-    if (only.isEmpty() || only == "filters") {
+    if (only.isEmpty() || only == "filters" || only == "tools") {
         const QImage pic = PhotoIntake::LoadUpright(inputs[0].Path, QSize(2560, 1920));
         Peers::VipsInit(argv[0], pic);
         Peers::MagickInit(argv[0], pic);
@@ -339,6 +340,7 @@ int main(int argc, char** argv) {
         Print("|---|---|---|---|---|---|---|---|---|");
         const QStringList perPixel{"Monochrome", "Sepia", "Contrast", "Invert", "HueAdjust"};
         for (const QString& name : PhotoFilters::FilterNames()) {
+            if (only == "tools") break;  // the marketplace tools alone
             auto f = PhotoFilters::CreateFilter(name);
             if (name == "HueAdjust") f->SetFloat("Hue", 0.5);
             if (name.contains("Magnify")) f->SetPoint("Center", QPointF(pic.width() / 2.0, pic.height() / 2.0));
@@ -353,6 +355,23 @@ int main(int argc, char** argv) {
                       .arg(name, Fmt(ours, 2), Peers::VipsOpName(name), Fmt(vips, 2), Ratio(vips, ours),
                            Peers::MagickOpName(name), Fmt(mag, 1), Ratio(mag, ours))
                       .arg(perPixel.contains(name) ? Ratio(ours, copyHere) + " (copy " + Fmt(copyHere, 2) + ")" : QString("-")));
+        }
+        // The marketplace tools: a square of the photo's longer side (white or
+        // a blurred copy behind it) and levels with white balance from the
+        // histogram. Each peer builds the same result from its own operations.
+        for (const QString& name : {QString("SquareWhite"), QString("SquareBlur"), QString("AutoEnhance")}) {
+            const double copyHere = MedianMs(runs, [&] { QImage c = pic.copy(); (void)c; });
+            const double ours = MedianMs(runs, [&] {
+                QImage o = name == "AutoEnhance" ? PhotoKernels::AutoEnhance(pic) : PhotoKernels::SquarePad(pic, name == "SquareBlur");
+                (void)o;
+            });
+            const bool peers = !cl.isSet("ours-only");
+            const double vips = peers ? MedianMs(runs, [&] { Peers::VipsRun(name); }) : 0;
+            const double mag = peers ? MedianMs(runs, [&] { Peers::MagickRun(name); }) : 0;
+            Print(QString("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 |")
+                      .arg(name, Fmt(ours, 2), Peers::VipsOpName(name), Fmt(vips, 2), Ratio(vips, ours),
+                           Peers::MagickOpName(name), Fmt(mag, 1), Ratio(mag, ours))
+                      .arg(name == "AutoEnhance" ? Ratio(ours, copyHere) + " (copy " + Fmt(copyHere, 2) + ")" : QString("-")));
         }
         Print("");
         Print("Goals: vips/ours >= 1 and magick/ours >= 3 for every filter; ours/copy <= 3 for the per-pixel filters.");

@@ -6,6 +6,8 @@
 
 #include <QMap>
 
+#include <algorithm>
+
 namespace Peers {
 
 namespace {
@@ -27,7 +29,10 @@ QString MagickOpName(const QString& f) {
         {"Emboss", "-emboss 3"},              {"Sharpen", "-sharpen 0x1"},
         {"Contrast", "-brightness-contrast 0x50"}, {"Crop", "-crop 150x150+0+0"},
         {"Magnify", "-implode -0.5"},         {"SmoothMagnify", "-implode -0.5"},
-        {"Invert", "-negate"},                {"HueAdjust", "-modulate 100,100,150"}};
+        {"Invert", "-negate"},                {"HueAdjust", "-modulate 100,100,150"},
+        {"SquareWhite", "-gravity center -background white -extent"},
+        {"SquareBlur", "-crop, -scale down, -blur 0x4.5, -resize up, -composite"},
+        {"AutoEnhance", "-channel RGB -contrast-stretch 0.5%x0.5%"}};
     return n.value(f);
 }
 
@@ -52,6 +57,31 @@ bool MagickRun(const QString& f) {
     else if (f == "Magnify" || f == "SmoothMagnify") im.implode(-0.5);
     else if (f == "Invert") im.negate();
     else if (f == "HueAdjust") im.modulate(100, 100, 150);
+    else if (f == "SquareWhite") {
+        const size_t side = std::max(w, h);
+        im.backgroundColor(Magick::Color("white"));
+        im.extent(Magick::Geometry(side, side), Magick::CenterGravity);
+    } else if (f == "SquareBlur") {
+        const size_t side = std::max(w, h), m = std::min(w, h);
+        Magick::Image bg(im);
+        bg.crop(Magick::Geometry(m, m, ssize_t((w - m) / 2), ssize_t((h - m) / 2)));
+        Magick::Geometry small(96, 96);
+        small.aspect(true);
+        bg.scale(small);
+        bg.blur(0, 4.5);
+        Magick::Geometry big(side, side);
+        big.aspect(true);
+        bg.resize(big);
+        bg.composite(im, ssize_t((side - w) / 2), ssize_t((side - h) / 2), Magick::OverCompositeOp);
+        return bg.columns() > 0;
+    } else if (f == "AutoEnhance") {
+        // Each colour on its own (-channel RGB), like ours.
+        im.modifyImage();  // its own pixels, not the shared source's
+        MagickCore::Image* img = im.image();
+        const double n = double(w) * double(h) * 0.005;
+        for (MagickCore::ChannelType ch : {MagickCore::RedChannel, MagickCore::GreenChannel, MagickCore::BlueChannel})
+            MagickCore::ContrastStretchImageChannel(img, ch, n, double(w) * double(h) - n);
+    }
     else return false;
     // Make sure the pixels are really there (operations are eager, this is cheap).
     return im.columns() > 0;

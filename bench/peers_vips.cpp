@@ -7,6 +7,7 @@
 
 #include <QMap>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -107,7 +108,10 @@ QString VipsOpName(const QString& f) {
         {"Sharpen", "conv 3x3 integer"},        {"Contrast", "linear (uchar)"},
         {"Crop", "extract_area"},               {"Magnify", "mapim (xyz lens map)"},
         {"SmoothMagnify", "mapim (xyz lens map)"}, {"Invert", "invert"},
-        {"HueAdjust", "recomb 3x3 + cast"}};
+        {"HueAdjust", "recomb 3x3 + cast"},
+        {"SquareWhite", "gravity centre, extend white"},
+        {"SquareBlur", "extract, shrink, gaussblur, resize, insert"},
+        {"AutoEnhance", "hist_find, linear (uchar)"}};
     return n.value(f);
 }
 
@@ -187,6 +191,50 @@ bool VipsRun(const QString& f) {
     }
     if (f == "Invert") {
         if (vips_invert(Src, &out, NULL)) return false;
+        return Finish(r.Add(out));
+    }
+    if (f == "SquareWhite" || f == "SquareBlur") {
+        const int side = std::max(w, h), m = std::min(w, h);
+        if (f == "SquareWhite") {
+            if (vips_gravity(Src, &out, VIPS_COMPASS_DIRECTION_CENTRE, side, side, "extend", VIPS_EXTEND_WHITE, NULL))
+                return false;
+            return Finish(r.Add(out));
+        }
+        // As ours: the middle square averaged down to about 96 x 96, blurred
+        // there, enlarged to the square, the photo laid in the middle.
+        const int k = std::max(1, m / 96);
+        if (vips_extract_area(Src, &a, (w - m) / 2, (h - m) / 2, m, m, NULL)) return false;
+        r.Add(a);
+        if (vips_shrink(a, &b, k, k, NULL)) return false;
+        r.Add(b);
+        if (vips_gaussblur(b, &c, 4.5, NULL)) return false;
+        r.Add(c);
+        VipsKernel kernel = VIPS_KERNEL_LINEAR;
+        if (vips_resize(c, &d, double(side) / c->Xsize, "vscale", double(side) / c->Ysize, "kernel", kernel, NULL)) return false;
+        r.Add(d);
+        if (vips_insert(d, Src, &out, (side - w) / 2, (side - h) / 2, NULL)) return false;
+        return Finish(r.Add(out));
+    }
+    if (f == "AutoEnhance") {
+        // One histogram of the three bands, the 0.5 % and 99.5 % points of
+        // each, and a stretch of each band.
+        if (vips_hist_find(Src, &a, NULL)) return false;
+        r.Add(a);
+        size_t size = 0;
+        auto* hist = static_cast<unsigned int*>(vips_image_write_to_memory(a, &size));
+        if (!hist) return false;
+        const double total = double(w) * h, clip = total * 0.005;
+        double mul[3], add[3];
+        for (int band = 0; band < 3; ++band) {
+            int lo = 0, hi = 255;
+            for (double acc = 0; lo < 255 && (acc += hist[lo * 3 + band]) <= clip;) ++lo;
+            for (double acc = 0; hi > 0 && (acc += hist[hi * 3 + band]) <= clip;) --hi;
+            if (hi - lo < 64) { lo = std::max(0, (hi + lo) / 2 - 32); hi = std::min(255, lo + 64); }
+            mul[band] = 255.0 / (hi - lo);
+            add[band] = -lo * mul[band];
+        }
+        g_free(hist);
+        if (vips_linear(Src, &out, mul, add, 3, "uchar", TRUE, NULL)) return false;
         return Finish(r.Add(out));
     }
     return false;

@@ -28,6 +28,11 @@ TAccountPages::TAccountPages(TForm1* form) : QObject(form), Form(form) {
     BuildAccountTab();
     BuildSideMenu();
     SetLoggedInControls(false);
+    // The account's country is a language-file text too.
+    Form->AfterTranslationHooks.append([this] {
+        for (int i = 0; i < ComboBox4->count(); ++i)
+            ComboBox4->setItemText(i, Form->MessageText(QStringLiteral("country") + ComboBox4->itemData(i).toString()));
+    });
 }
 
 bool TAccountPages::Validate(const QString& pageKey) { return CheckConditions(Form, pageKey); }
@@ -40,19 +45,19 @@ void TAccountPages::OpenLink(const QString& url) {
 
 // ---- reading the account ----
 
-void TAccountPages::RequestAccount(const QString& token) {
-    auto* t = new TUserThread(ApiBaseUrl, [this](TWorkerThread* w) { OnAccountLoaded(w); }, Form, token);
+void TAccountPages::RequestAccount(const QString& token, bool stay) {
+    auto* t = new TUserThread(ApiBaseUrl, [this, stay](TWorkerThread* w) { OnAccountLoaded(w, stay); }, Form, token);
     t->GetAccount();
 }
 
-void TAccountPages::OnAccountLoaded(TWorkerThread* t) {
+void TAccountPages::OnAccountLoaded(TWorkerThread* t, bool stay) {
     const TRESTResponse& r = t->GetResponse();
     if (r.StatusCode == 401) {
         ShowLoginPage();
         Form->ShowMessageBar(QStringLiteral("alert"), Form->MessageText(QStringLiteral("actauthertoken")));
     } else if (r.StatusCode == 200) {
         if (ReadUserInfo(r)) {
-            EnterUserArea(AccountCore::EnterMode(Form->CurrentUser));
+            if (!stay || !Form->LoggedIn) EnterUserArea(AccountCore::EnterMode(Form->CurrentUser));
             Label3->setText(Form->CurrentUser.user);
             Label176->setText(Form->CurrentUser.type);
             Label178->setText(Form->CurrentUser.credits);
@@ -140,7 +145,17 @@ void TAccountPages::Button31Click() {
     RequestAccount(Form->CurrentUser.api_token);
 }
 
-void TAccountPages::Button32Click() { ShowLoginPage(); }
+// Signing out forgets the session: the typed password, the token in memory and
+// the remembered one, so the next start does not sign this user back in.
+void TAccountPages::Button32Click() {
+    Edit10->clear();
+    Form->CurrentUser = Models::user_info();
+    if (!MainConfig.apitoken.isEmpty()) {
+        MainConfig.apitoken.clear();
+        WriteConfig();
+    }
+    ShowLoginPage();
+}
 
 void TAccountPages::HomeClick() {
     if (Form->LoggedIn) Form->ShowPage(QStringLiteral("user_home"));

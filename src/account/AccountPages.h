@@ -37,7 +37,9 @@ public:
 
     // --- entry points used by the shell and other parts ---
     // Sends the account request with the given token (automatic sign-in, refresh).
-    void RequestAccount(const QString& token);
+    // Reads the account. Signing in enters the user area; a refresh (stay set)
+    // only updates the shown figures and stays on the page.
+    void RequestAccount(const QString& token, bool stay = false);
     // Leaves the signed-in area and shows the login page.
     void ShowLoginPage();
     // Fills CurrentUser and the account page from an account answer; false when
@@ -56,7 +58,7 @@ public:
     // --- handlers ---
     void Button1Click();                      // sign in
     void OnLoginDone(TWorkerThread* t);
-    void OnAccountLoaded(TWorkerThread* t);
+    void OnAccountLoaded(TWorkerThread* t, bool stay = false);
     void Button14Click();                     // register
     void OnRegisterDone(TWorkerThread* t);
     void Button3Click();                      // password reset

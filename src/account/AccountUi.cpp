@@ -31,11 +31,7 @@ QWidget* AddEditDesc(QWidget* parent, QVBoxLayout* col, const QString& name, boo
     auto* e = new TEditDesc(parent, name);
     e->setMinimumHeight(30);
     if (password) e->setEchoMode(QLineEdit::Password);
-    auto* row = new QHBoxLayout;
-    row->addSpacing(TitleRoom);
-    row->addWidget(e, 1);
-    col->addLayout(row);
-    col->addSpacing(22);  // room for the description line under the edit
+    e->AddToColumn(col);
     return e;
 }
 

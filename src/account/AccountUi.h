@@ -12,7 +12,7 @@ namespace AccountUi {
 // Runs f(true) when the pointer enters the widget, f(false) when it leaves.
 void OnHover(QWidget* w, std::function<void(bool)> f);
 // Room left of a titled field for its title (TEditDesc draws its title there).
-constexpr int TitleRoom = 200;
+constexpr int TitleRoom = 200;   // as TEditDesc::TitleRoom
 // Adds a TEditDesc (designer name) to col, indented so its title fits on the left.
 QWidget* AddEditDesc(QWidget* parent, QVBoxLayout* col, const QString& name, bool password = false);
 // Adds w to col with a label (designer name) in the title room on its left.

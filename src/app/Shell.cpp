@@ -22,6 +22,7 @@
 #include "app/ShellWidgets.h"
 #include "app/Unit1.h"
 #include "config/Config.h"
+#include "config/Paths.h"
 #include "i18n/Translater.h"
 
 QPixmap ShellIcon(int index);
@@ -53,38 +54,53 @@ TTabItem* TForm1::Page(int index) const { return static_cast<TTabItem*>(TabContr
 
 // --- pages ---
 
+namespace {
+enum class Title { Message, Menu, None };
+struct PageRow {
+    const char* key;
+    Title kind;
+    const char* title;   // message key or side-menu entry name
+    int tab;
+};
+const PageRow kPageRows[] = {
+    {"flist", Title::Menu, "MMenu4", 1},
+    {"flistmanage", Title::Message, "PAGE_FLISTMNG", 1},
+    {"plist", Title::Menu, "MMenu2", 1},
+    {"rlist", Title::Menu, "MMenu8", 1},
+    {"jobslist", Title::Menu, "MMenu6", 13},
+    {"addp", Title::Message, "PAGE_ADDP", 5},
+    {"modp", Title::Message, "modplug", 5},
+    {"instantpost", Title::Message, "PAGE_INSTPOST", 8},
+    {"cpanel", Title::Message, "PAGE_CPANEL", 7},
+    {"mnglogs", Title::Message, "PAGE_LOGS", 6},
+    {"addw", Title::Message, "PAGE_ADDFEEDER", 2},
+    {"edit_website", Title::Message, "PAGE_EDITW", 2},
+    {"user_home", Title::Message, "PAGE_HOME", 4},
+    {"login", Title::None, "", 0},
+    {"register", Title::Message, "PAGE_NEWACC", 10},
+    {"resetpass", Title::Message, "PAGE_RESETP", 3},
+    {"contactus", Title::Message, "PAGE_CONTACT", 9},
+    {"autosetup", Title::Message, "PAGE_ACONFIG", 11},
+    {"sendlinks", Title::Message, "PAGE_SENDLINKS", 12},
+};
+
+const PageRow* FindPageRow(const QString& key) {
+    for (const PageRow& r : kPageRows)
+        if (key == QLatin1String(r.key)) return &r;
+    return nullptr;
+}
+}  // namespace
+
+QString TForm1::PageTitle(const QString& key) const {
+    const PageRow* row = FindPageRow(key);
+    if (!row) return {};
+    if (row->kind == Title::Message) return const_cast<TForm1*>(this)->MessageText(QLatin1String(row->title));
+    if (row->kind == Title::Menu) return captionOf(Ctl<QObject>(QLatin1String(row->title)));
+    return {};
+}
+
 bool TForm1::ShowPage(const QString& key) {
-    enum class Title { Message, Menu, None };
-    struct Row {
-        const char* key;
-        Title kind;
-        const char* title;   // message key or side-menu entry name
-        int tab;
-    };
-    static const Row rows[] = {
-        {"flist", Title::Menu, "MMenu4", 1},
-        {"flistmanage", Title::Message, "PAGE_FLISTMNG", 1},
-        {"plist", Title::Menu, "MMenu2", 1},
-        {"rlist", Title::Menu, "MMenu8", 1},
-        {"jobslist", Title::Menu, "MMenu6", 13},
-        {"addp", Title::Message, "PAGE_ADDP", 5},
-        {"modp", Title::Message, "modplug", 5},
-        {"instantpost", Title::Message, "PAGE_INSTPOST", 8},
-        {"cpanel", Title::Message, "PAGE_CPANEL", 7},
-        {"mnglogs", Title::Message, "PAGE_LOGS", 6},
-        {"addw", Title::Message, "PAGE_ADDFEEDER", 2},
-        {"edit_website", Title::Message, "PAGE_EDITW", 2},
-        {"user_home", Title::Message, "PAGE_HOME", 4},
-        {"login", Title::None, "", 0},
-        {"register", Title::Message, "PAGE_NEWACC", 10},
-        {"resetpass", Title::Message, "PAGE_RESETP", 3},
-        {"contactus", Title::Message, "PAGE_CONTACT", 9},
-        {"autosetup", Title::Message, "PAGE_ACONFIG", 11},
-        {"sendlinks", Title::Message, "PAGE_SENDLINKS", 12},
-    };
-    const Row* row = nullptr;
-    for (const Row& r : rows)
-        if (key == QLatin1String(r.key)) row = &r;
+    const PageRow* row = FindPageRow(key);
     const QString old = CurrentPage;
     HideGlobalMsg();
     CurrentPage = key;
@@ -92,10 +108,7 @@ bool TForm1::ShowPage(const QString& key) {
         CurrentPage = old;
         return false;
     }
-    QString title;
-    if (row->kind == Title::Message) title = MessageText(QLatin1String(row->title));
-    else if (row->kind == Title::Menu) title = captionOf(Ctl<QObject>(QLatin1String(row->title)));
-    if (auto* h = Ctl<QLabel>(QStringLiteral("LabelHeader"))) h->setText(title);
+    if (auto* h = Ctl<QLabel>(QStringLiteral("LabelHeader"))) h->setText(PageTitle(key));
     TabControl1->setCurrentIndex(row->tab);
     // Two keys share a tab (addw / edit_website): the clear button follows the key too.
     UpdateClearButton();
@@ -224,11 +237,12 @@ void TForm1::HideBusy() {
     Ctl<QWidget>(QStringLiteral("Panel3"))->hide();
 }
 
-bool TForm1::AskConfirmation(const QString& text) {
+bool TForm1::AskConfirmation(const QString& text, Ask kind) {
     if (ConfirmationHook) return ConfirmationHook(text);
     QMessageBox box(QMessageBox::Question, QStringLiteral("ZANTIRO"), text, QMessageBox::Ok | QMessageBox::Cancel,
                     DialogParent());
-    box.setDefaultButton(QMessageBox::Ok);
+    box.setDefaultButton(kind == Ask::Destructive ? QMessageBox::Cancel : QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
     return box.exec() == QMessageBox::Ok;
 }
 
@@ -245,25 +259,23 @@ void TForm1::ShowModalMessage(const QString& text) {
     QMessageBox::information(DialogParent(), QStringLiteral("ZANTIRO"), text);
 }
 
+bool TForm1::MayClose() {
+    for (const auto& guard : CloseGuards)
+        if (guard && !guard()) return false;
+    return true;
+}
+
+bool TForm1::MayDiscard(const QString& key) {
+    const auto guard = DiscardGuards.value(key);
+    return !guard || guard();
+}
+
 QString TForm1::MessageText(const QString& key) { return Translater ? Translater->MessageText(key) : QString(); }
+QString TForm1::PluralText(const QString& key, qint64 n) { return Translater ? Translater->PluralText(key, n) : QString(); }
 
 // --- folders ---
 
-void TForm1::ClearFolder(const QString& path) {
-    QDir dir(path);
-    if (!dir.exists()) return;
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QFileInfo& fi : entries) {
-        // A link is removed, never followed: clearing "tmp" must not reach outside it.
-        if (fi.isDir() && !fi.isSymLink()) {
-            ClearFolder(fi.filePath());
-            dir.rmdir(fi.fileName());
-        } else {
-            QFile::remove(fi.filePath());
-        }
-    }
-}
+void TForm1::ClearFolder(const QString& path) { Paths::EmptyFolder(path); }
 
 // --- dialog panels ---
 
@@ -272,16 +284,64 @@ int TForm1::DialogTag() const {
     return shade ? shade->property("Tag").toInt() : 0;
 }
 
+bool TForm1::DialogShown() const {
+    QWidget* shade = Ctl(QStringLiteral("Panel6"));
+    QWidget* p11 = Ctl(QStringLiteral("Panel11"));
+    return (shade && shade->isVisibleTo(this)) || (p11 && p11->y() > 0 && p11->isVisibleTo(this));
+}
+
 void TForm1::OpenDialogPanel(QWidget* panel, int tag) {
     QWidget* shade = Ctl(QStringLiteral("Panel6"));
+    // A dialog opened over another keeps the focus the first one took over.
+    if (!shade->isVisibleTo(this)) FocusBeforeDialog = focusWidget();
     shade->setProperty("Tag", tag);
     shade->show();
     shade->raise();
-    if (!panel) return;
-    panel->show();
-    // A dialog panel inside a container (the plug view in its layout) comes up
-    // with its container, above the shading panel.
-    for (QWidget* w = panel; w && w != this; w = w->parentWidget()) w->raise();
+    OpenPanel = panel ? panel : shade;
+    if (panel) {
+        // Every dialog panel shows a close button; it closes as a click on the shade does.
+        auto* close = panel->findChild<TDialogCloseButton*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!close) {
+            close = new TDialogCloseButton(panel);
+            connect(close, &QAbstractButton::clicked, this, [this] { Panel6Click(); });
+        }
+        const QString tip = MessageText(QStringLiteral("dialogclose"));
+        close->setToolTip(tip);
+        close->setAccessibleName(tip);
+        close->show();
+        close->raise();
+        panel->show();
+        // A dialog panel inside a container (the plug view in its layout) comes up
+        // with its container, above the shading panel.
+        for (QWidget* w = panel; w && w != this; w = w->parentWidget()) w->raise();
+    }
+    FocusIntoDialog();
+}
+
+// The focus goes to the dialog's first control in tab order (or the panel
+// itself when it has none), unless it is already inside.
+void TForm1::FocusIntoDialog() {
+    QWidget* panel = OpenPanel;
+    if (!panel || !panel->isVisibleTo(this)) return;
+    QWidget* f = focusWidget();
+    if (f && (f == panel || panel->isAncestorOf(f)) && f->isVisibleTo(panel)) return;
+    QWidget* target = panel;
+    for (QWidget* w = panel->nextInFocusChain(); w && w != panel; w = w->nextInFocusChain()) {
+        if (panel->isAncestorOf(w) && w->isVisibleTo(panel) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            target = w;
+            break;
+        }
+    }
+    MovingFocus = true;
+    target->setFocus(Qt::OtherFocusReason);
+    MovingFocus = false;
+}
+
+// Tab or a click can not take the focus out of an open dialog to the page behind.
+void TForm1::DialogFocusChanged(QWidget* now) {
+    if (MovingFocus || !now || !OpenPanel || !DialogShown() || !isAncestorOf(now)) return;
+    if (now == OpenPanel || OpenPanel->isAncestorOf(now)) return;
+    FocusIntoDialog();
 }
 
 void TForm1::Panel6Click() {
@@ -305,14 +365,20 @@ void TForm1::Panel6Click() {
             {4, QStringLiteral("PanelGMaps")},   {6, QStringLiteral("PanelTranslate")},   {7, QStringLiteral("ViewPlugLayout")},
             {22, QStringLiteral("PanelImageEditor")}};
         if (panels.contains(tag)) {
-            if (tag == 2 && !AskConfirmation(MessageText(QStringLiteral("dialogcloseeditor")))) return;
+            if (tag == 2 && !AskConfirmation(MessageText(QStringLiteral("dialogcloseeditor")), Ask::Destructive)) return;
             if (QWidget* p = Ctl(panels.value(tag))) p->hide();
             if (tag == 7)
                 if (QWidget* p11 = Ctl(QStringLiteral("Panel11"))) p11->move(p11->x(), -800);
             closed = true;
         }
     }
-    if (closed && shade) shade->hide();
+    if (!closed) return;
+    if (shade) shade->hide();
+    // The focus goes back where it was before the dialog opened.
+    QWidget* back = FocusBeforeDialog;
+    OpenPanel = nullptr;
+    FocusBeforeDialog = nullptr;
+    if (back && back->isVisibleTo(this) && back->isEnabled()) back->setFocus(Qt::OtherFocusReason);
 }
 
 // --- clearing a page ---

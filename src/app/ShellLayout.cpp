@@ -151,7 +151,9 @@ void TForm1::BuildShell() {
     clear->setGeometry(760, 732, 150, 28);
     clear->setCursor(Qt::PointingHandCursor);
     clear->hide();
-    connect(clear, &QToolButton::clicked, this, [this] { ClearPage(CurrentPage); });
+    connect(clear, &QToolButton::clicked, this, [this] {
+        if (MayDiscard(CurrentPage)) ClearPage(CurrentPage);
+    });
     auto* version = Make<TLabel>(this, "Label175");
     version->setText(QStringLiteral("v "));
     version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

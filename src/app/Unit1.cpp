@@ -8,6 +8,7 @@
 #include <QGraphicsScene>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -25,6 +26,7 @@
 #include "app/Globals.h"
 #include "app/ShellWidgets.h"
 #include "config/Config.h"
+#include "config/Paths.h"
 #include "editor/EditorPage.h"
 #include "export/ExportDialog.h"
 #include "i18n/Translater.h"
@@ -163,9 +165,13 @@ void TForm1::BuildHost() {
     Proxy->setFocusPolicy(Qt::StrongFocus);
     Proxy->setFlag(QGraphicsItem::ItemIsFocusable);
     Host->setScene(scene);
+    Host->installEventFilter(this);
+    Host->viewport()->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { DialogFocusChanged(now); });
     scene->setSceneRect(0, 0, DesignWidth, DesignHeight);
     Host->resize(DesignWidth, DesignHeight);
     host->OnClose = [this] { FormClose(); };
+    host->CanClose = [this] { return MayClose(); };
     host->OnFirstShow = [this] {
         Host->scene()->setFocusItem(Proxy);
         if (auto* c = Ctl<QCheckBox>(QStringLiteral("CheckBox1")); c && c->isChecked()) MakeAutoScalling(0);
@@ -217,17 +223,71 @@ void TForm1::setVisible(bool visible) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    if (!(Host && Host->isVisible()) && !MayClose()) {
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
     if (Host) Host->hide();
 }
 
 void TForm1::FormClose() {
-    // Temporary photos are relative to the current folder; running requests are not waited for.
-    ClearFolder(QStringLiteral("tmp"));
+    // Only this run's own folder of temporary photos is emptied; running
+    // requests are not waited for.
+    Paths::ClearTempDir();
 }
 
 // --- keys ---
+//
+// Keys reach the window's content through the view: the view hands them to
+// the scene's focus item, the proxy, which gives them to the focused control;
+// what the control leaves travels up to the window.
+
+bool TForm1::HostKeyEvent(QKeyEvent* e) {
+    QGraphicsScene* scene = Host->scene();
+    QGraphicsItem* item = scene->focusItem();
+    // A menu or drop-down that has closed leaves the scene without a focus
+    // item, and the keys would go nowhere: they belong to the content again.
+    if (!item || !item->isVisible()) {
+        scene->setFocusItem(Proxy, Qt::PopupFocusReason);
+        item = scene->focusItem();
+    }
+    const bool escape = e->key() == Qt::Key_Escape;
+    if (item != Proxy) {
+        // An open menu or drop-down takes its keys. Escape closes it, and the
+        // rest of that key stroke, arriving after it has gone, is its own.
+        if (escape && e->type() == QEvent::ShortcutOverride) EscapeState = EscapeKey::Pressed;
+        return false;
+    }
+    if (!escape) {
+        if (DialogShown() && e->type() != QEvent::ShortcutOverride) FocusIntoDialog();
+        return false;
+    }
+    if (e->isAutoRepeat()) return DialogShown();
+    switch (e->type()) {
+    case QEvent::ShortcutOverride:   // a new key stroke
+        EscapeState = EscapeKey::None;
+        return false;
+    case QEvent::KeyPress:
+        if (EscapeState == EscapeKey::Pressed) return true;   // it closed a menu or drop-down
+        if (!DialogShown()) {
+            EscapeState = EscapeKey::Pressed;   // the window's, if no control takes it
+            return false;
+        }
+        // A dialog is open: Escape is the dialog's whatever control has the focus.
+        EscapeState = EscapeKey::Reached;
+        return true;
+    default:   // release
+        if (!DialogShown()) return false;
+        if (EscapeState == EscapeKey::Reached) {
+            EscapeState = EscapeKey::None;
+            FormKeyUp(Qt::Key_Escape);
+        }
+        EscapeState = EscapeKey::None;
+        return true;
+    }
+}
 
 void TForm1::keyPressEvent(QKeyEvent* e) {
     if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && DefButton && DefButton->isEnabled() &&
@@ -239,12 +299,20 @@ void TForm1::keyPressEvent(QKeyEvent* e) {
             return;
         }
     }
+    if (e->key() == Qt::Key_Escape) {
+        // No control took the press: the release is the window's.
+        EscapeState = EscapeKey::Reached;
+        e->accept();
+        return;
+    }
     QWidget::keyPressEvent(e);
 }
 
 void TForm1::keyReleaseEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
-        FormKeyUp(Qt::Key_Escape);
+        const bool taken = EscapeState == EscapeKey::Pressed;
+        EscapeState = EscapeKey::None;
+        if (!taken && !e->isAutoRepeat()) FormKeyUp(Qt::Key_Escape);
         e->accept();
         return;
     }
@@ -281,7 +349,33 @@ void TForm1::FormKeyUp(int key) {
 
 // --- top bar, gear, hint ---
 
+// The tool tip of a control is a window of its own, placed by the pointer
+// on the screen; once it is up it is kept inside the window.
+namespace {
+void KeepToolTipInside(QWidget* Host) {
+    if (!Host || !Host->isVisible()) return;
+    const QRect window(Host->mapToGlobal(QPoint(0, 0)), Host->size());
+    for (QWidget* tip : QApplication::topLevelWidgets()) {
+        if (!tip->isVisible() || tip->windowType() != Qt::ToolTip) continue;
+        const QRect g = tip->frameGeometry();
+        const int x = qMax(window.left(), qMin(g.x(), window.right() + 1 - g.width()));
+        const int y = qMax(window.top(), qMin(g.y(), window.bottom() + 1 - g.height()));
+        if (QPoint(x, y) != g.topLeft()) tip->move(x, y);
+    }
+}
+} // namespace
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Host) {
+        const QEvent::Type t = event->type();
+        if (t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride)
+            return HostKeyEvent(static_cast<QKeyEvent*>(event));
+        return QWidget::eventFilter(watched, event);
+    }
+    if (Host && watched == Host->viewport()) {
+        if (event->type() == QEvent::ToolTip) QTimer::singleShot(0, this, [this] { KeepToolTipInside(Host); });
+        return QWidget::eventFilter(watched, event);
+    }
     const QString name = watched->objectName();
     if (name == QLatin1String("TopBar") || name == QLatin1String("LabelHeader")) {
         auto* me = static_cast<QMouseEvent*>(event);
@@ -303,6 +397,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     }
     return QWidget::eventFilter(watched, event);
 }
+
 
 // The hint fades in over 0.3 s and out over 0.1 s.
 void TForm1::FadeHint(bool in) {
@@ -417,6 +512,10 @@ void TForm1::ComboBox12Change() {
 
 void TForm1::ApplyTranslations() {
     ::ApplyTranslations(this);
+    // What the page shows now follows the new language at once: its title;
+    // an open message was written in the old one and goes.
+    if (auto* h = Ctl<QLabel>(QStringLiteral("LabelHeader")); h && !CurrentPage.isEmpty()) h->setText(PageTitle(CurrentPage));
+    if (!Starting) HideGlobalMsg();
     // The scale label carries the slider's value next to its caption.
     if (auto* t = Ctl<QSlider>(QStringLiteral("TrackBar3"))) TrackBar3Tracking(t->value());
 }

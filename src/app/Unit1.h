@@ -19,6 +19,7 @@
 #include "models/Models.h"
 
 class QAbstractButton;
+class QKeyEvent;
 class QUrl;
 class QGraphicsView;
 class QGraphicsProxyWidget;
@@ -76,6 +77,7 @@ public:
     QStackedWidget* TabControl1 = nullptr;
     TTabItem* Page(int index) const;                 // page of TabControl1 by tab index
     bool ShowPage(const QString& key);
+    QString PageTitle(const QString& key) const;     // the header text of a page, in the current language
     void ClearPage(const QString& key);
     void ShowMessageBar(const QString& kind, const QString& text, const QString& link1 = QStringLiteral("0"),
                         const QString& link2 = QStringLiteral("0"));
@@ -84,8 +86,14 @@ public:
     void HideGlobalMsg();
     void ShowBusy(const QString& text);
     void HideBusy();
-    bool AskConfirmation(const QString& text);
+    // Asks OK / Cancel. A destructive question (deleting, stopping, discarding
+    // what the person typed) has Cancel as its default button, so Enter never
+    // destroys anything.
+    enum class Ask { Plain, Destructive };
+    bool AskConfirmation(const QString& text, Ask kind = Ask::Plain);
     QString MessageText(const QString& key);
+    // A counted message in the plural form of the current language (i18n/Plural.h).
+    QString PluralText(const QString& key, qint64 n);
     void NewUserLogin();
     void MakeAutoScalling(double factor);
     static void ClearFolder(const QString& path);
@@ -94,9 +102,18 @@ public:
     // dialog's Tag is Panel6's dynamic property "Tag" (DialogTag()). Build a
     // dialog panel as a direct child of the window (or of a window-level
     // container): it and its containers are raised above the shading panel.
+    // Opening gives the panel its close button (TDialogCloseButton, named
+    // panel name + "Close", in the top-right corner: keep that corner free),
+    // which runs Panel6Click().
+    // Opening a dialog panel moves the keyboard focus into it; closing it
+    // gives the focus back to where it was. While one is open, typing goes
+    // only to the dialog, and Escape closes it whatever has the focus inside.
     void OpenDialogPanel(QWidget* panel, int tag);
     void Panel6Click();
     int DialogTag() const;
+    // The open dialog panel (the shading panel is up, or the plug view is slid in).
+    bool DialogShown() const;
+    QWidget* OpenDialog() const { return OpenPanel; }
 
     // Finds a control by its designer name.
     template <class T = QWidget>
@@ -116,6 +133,14 @@ public:
     // CurrentPlug; "autosetup": the country chooser; "addw": the control
     // panel's inner page). Several parts may chain: read the old value first.
     QMap<QString, std::function<void()>> ClearPageHooks;
+    // Asked before the person throws a page's content away ("Clear fields") or
+    // closes the window while the page is shown, by page key: true lets it go
+    // (the part asks the person when there is unsaved work).
+    QMap<QString, std::function<bool()>> DiscardGuards;
+    bool MayDiscard(const QString& key);
+    // Asked before the window closes, in order; any false keeps it open.
+    QList<std::function<bool()>> CloseGuards;
+    bool MayClose();
     // Close action of a dialog panel, by the Tag it was opened with (1 export,
     // 2 photo editor with confirmation, 3 category form, 4 map, 6 translation,
     // 7 plug view, 22 photo editor without asking). The hook hides its panel
@@ -144,7 +169,7 @@ public:
     QWidget* DialogParent() const;
 
     void FormKeyUp(int key);                         // Escape handling (key code 27 / Qt::Key_Escape)
-    void FormClose();                                // empties "tmp"
+    void FormClose();                                // empties this run's temporary photo folder
     void ComboBox12Change();                         // language chosen in the options panel
     void ApplyConfigToOptions();
     void ApplyTranslations();                        // the catalogue's component texts onto the window
@@ -186,6 +211,9 @@ private:
     void FadeHint(bool in);
     QRect WorkArea() const;
     bool LoadLanguage(const QString& language, bool startUp);
+    bool HostKeyEvent(QKeyEvent* event);
+    void FocusIntoDialog();
+    void DialogFocusChanged(QWidget* now);
 
     double ScaleFactor = 1.0;
     bool IntroDone = false;
@@ -202,6 +230,13 @@ private:
     QVariantAnimation* HintFade = nullptr;
     QPoint DragOffset;
     bool Dragging = false;
+    // Escape acts when it is released, unless a control inside took its press
+    // (the find bar closes itself, the list search empties itself).
+    enum class EscapeKey { None, Pressed, Reached };
+    EscapeKey EscapeState = EscapeKey::None;
+    QPointer<QWidget> OpenPanel;                     // the dialog panel on top
+    QPointer<QWidget> FocusBeforeDialog;             // where the focus goes back to
+    bool MovingFocus = false;
 };
 
 // Applies the catalogue's component texts to the window's components, by

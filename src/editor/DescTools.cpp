@@ -194,9 +194,21 @@ bool TDescTools::eventFilter(QObject* watched, QEvent* event) {
     if (Memo2 && watched == Memo2.data()) {
         if (type == QEvent::FocusIn && !Grown() && !Animating())
             QTimer::singleShot(0, this, [this] { Memo2Enter(); });
-        else if (type == QEvent::KeyRelease) {
+        else if (type == QEvent::KeyPress) {
+            // The shortcuts act when pressed, so releasing Ctrl first keeps them.
             auto* k = static_cast<QKeyEvent*>(event);
-            if (k->modifiers() & Qt::ControlModifier) Memo2KeyUp(k->key(), k->modifiers());
+            if ((k->modifiers() & Qt::ControlModifier) && IsShortcut(k->key())) {
+                Memo2KeyUp(k->key(), k->modifiers());
+                return true;
+            }
+            // Tab leaves the description for the next field (the price),
+            // Shift+Tab for the one before it; the large area closes.
+            const Qt::KeyboardModifiers mods = k->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+            if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && mods == Qt::NoModifier) {
+                const bool back = k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier);
+                LeaveDescription(back);
+                return true;
+            }
         }
         return false;
     }
@@ -332,11 +344,41 @@ void TDescTools::FinishShrink() {
         Memo2->setStyleSheet(QString());
     }
     if (QWidget* clear = Form->Ctl(QStringLiteral("SpeedButtonClearF"))) clear->show();
-    if (QWidget* price = Form->Ctl(QStringLiteral("CEdit6"))) price->setFocus();
+    QWidget* next = FocusAfterShrink;
+    FocusAfterShrink = nullptr;
+    if (next && next->isVisible()) next->setFocus();
+    else if (QWidget* price = Form->Ctl(QStringLiteral("CEdit6"))) price->setFocus();
     else if (Memo2) Memo2->clearFocus();
 }
 
 // --- shortcuts ---------------------------------------------------------------
+
+bool TDescTools::IsShortcut(int key) {
+    return key == Qt::Key_F || key == Qt::Key_R || key == Qt::Key_L || key == Qt::Key_T || key == Qt::Key_E;
+}
+
+void TDescTools::LeaveDescription(bool backwards) {
+    QWidget* next = nullptr;
+    if (backwards) {
+        // The field before the description in the page's tab order.
+        QWidget* from = MemoPlaceholder ? MemoPlaceholder : static_cast<QWidget*>(Memo2.data());
+        for (QWidget* w = from ? from->previousInFocusChain() : nullptr; w && w != from; w = w->previousInFocusChain()) {
+            if (w == Memo2.data() || Layout5->isAncestorOf(w)) continue;
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                next = w;
+                break;
+            }
+        }
+    }
+    if (Grown() || Animating()) {
+        FocusAfterShrink = next;
+        SpeedButton30Click();
+    } else if (next) {
+        next->setFocus(Qt::BacktabFocusReason);
+    } else if (QWidget* price = Form->Ctl(QStringLiteral("CEdit6"))) {
+        price->setFocus(Qt::TabFocusReason);
+    }
+}
 
 void TDescTools::Memo2KeyUp(int key, Qt::KeyboardModifiers mods) {
     if (!(mods & Qt::ControlModifier)) return;

@@ -84,6 +84,8 @@ public:
     void FloatAnimation10Finish();
     void SpeedButton30Click();
     void Memo2KeyUp(int key, Qt::KeyboardModifiers mods);
+    static bool IsShortcut(int key);           // F, R, L, T, E with Ctrl
+    void LeaveDescription(bool backwards);     // Tab / Shift+Tab in the description
     bool FindNext(QPlainTextEdit* memo, const QString& text, bool focus);
     bool FindPrevious(QPlainTextEdit* memo, const QString& text, bool focus);
     void ShowFindBar(bool withReplace);
@@ -127,6 +129,7 @@ private:
     QHBoxLayout* MemoRow = nullptr;
     QPropertyAnimation* AreaAnimation = nullptr;
     bool Shrinking = false;
+    QPointer<QWidget> FocusAfterShrink;   // Shift+Tab: the field before the description
     QList<QPair<QWidget*, QLabel*>> Hints;
 
     void BuildArea();

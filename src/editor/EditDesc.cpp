@@ -1,12 +1,14 @@
 #include "editor/EditDesc.h"
 
 #include <QEvent>
+#include <QBoxLayout>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPropertyAnimation>
 
 namespace {
 constexpr int kTitleGap = 190;   // the title stands this far left of the edit
+constexpr int kTitleWidth = 180; // and is never wider, so it ends before the edit
 constexpr int kTitleHeight = 27;
 constexpr int kDescHeight = 20;
 constexpr int kDescCharWidth = 9;
@@ -51,9 +53,26 @@ QString TEditDesc::Title() const { return TitleLabel->text(); }
 
 void TEditDesc::SetTitle(const QString& t) {
     TitleLabel->setText(t);
-    TitleLabel->adjustSize();
-    TitleLabel->setFixedHeight(kTitleHeight);
+    // The label sizes itself to its text; a title longer than the room on the
+    // left of the edit wraps onto a second line instead of running into it.
+    TitleLabel->setWordWrap(false);
+    TitleLabel->setMinimumSize(0, 0);
+    TitleLabel->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QSize natural = TitleLabel->sizeHint();
+    if (natural.width() <= kTitleWidth) {
+        TitleLabel->setFixedSize(natural.width(), kTitleHeight);
+    } else {
+        TitleLabel->setWordWrap(true);
+        TitleLabel->setFixedSize(kTitleWidth, qMax(kTitleHeight, TitleLabel->heightForWidth(kTitleWidth)));
+    }
     PlaceLabels();
+}
+
+void TEditDesc::AddToColumn(QBoxLayout* column) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(TitleRoom, 0, 0, 22);
+    row->addWidget(this, 1);
+    column->addLayout(row);
 }
 
 QString TEditDesc::Desc() const { return DescLabel->text(); }
@@ -137,7 +156,7 @@ void TEditDesc::changeEvent(QEvent* e) {
 void TEditDesc::PlaceLabels() {
     if (!TitleLabel || !DescLabel) return;
     const QRect g = geometry();
-    TitleLabel->move(g.x() - kTitleGap, g.y() + (g.height() - kTitleHeight) / 2);
+    TitleLabel->move(g.x() - kTitleGap, g.y() + (g.height() - TitleLabel->height()) / 2);
     if (DescLabel->text().isEmpty()) DescLabel->setFixedWidth(qMax(1, g.width()));
     else DescLabel->setFixedWidth(int(DescLabel->text().size()) * kDescCharWidth);
     DescLabel->move(g.x() + 4, g.y() + g.height() + 8);

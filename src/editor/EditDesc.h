@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 
+class QBoxLayout;
 class QPropertyAnimation;
 class QGraphicsOpacityEffect;
 
@@ -32,6 +33,14 @@ public:
 
     // Opacity of the description line (0 hidden .. 1 shown).
     double DescOpacity() const;
+
+    // The title stands 190 units left of the edit and is at most 180 wide (a
+    // longer title wraps): a layout leaves this much room left of the edit.
+    static constexpr int TitleRoom = 200;
+    // Adds the edit to a column, indented by TitleRoom so its title fits on
+    // its left, with room under it for the description line. The row takes
+    // no space while the edit is hidden.
+    void AddToColumn(QBoxLayout* column);
 
     // Some fields have no room on their left: their title goes inside as a placeholder.
     void SetTitleShown(bool shown);

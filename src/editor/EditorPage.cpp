@@ -44,6 +44,13 @@ TEditorPage::TEditorPage(TForm1* form) : QObject(form), Form(form) {
     DropWatcher = MakeDropWatcher();
     qApp->installEventFilter(DropWatcher);
 
+    // Leaving the ad (closing the window, "Clear fields") asks first when it holds unsaved work.
+    Form->DiscardGuards[QStringLiteral("addp")] = [this] { return ConfirmDiscard(); };
+    Form->DiscardGuards[QStringLiteral("modp")] = [this] { return ConfirmDiscard(); };
+    Form->CloseGuards.append([this] { return ConfirmDiscard(); });
+    VertScrollBox21->OnUserChange = [this] { ++UserPhotoChanges; };
+    MarkClean();
+
     ConnectSideMenu();
     // The side menu may be built after this page; try again once the window is up.
     QTimer::singleShot(0, this, [this] { ConnectSideMenu(); });
@@ -131,7 +138,7 @@ void TEditorPage::BuildPage() {
     DropTarget1->setAttribute(Qt::WA_TransparentForMouseEvents);
     DropTarget1->setGeometry(0, 0, TForm1::DesignWidth, TForm1::DesignHeight);
     auto* dropText = Make<TLabel>(DropTarget1, QStringLiteral("LabelDropZone"));
-    dropText->setText(QStringLiteral("DROP DOWN ZONE"));
+    dropText->setText(QStringLiteral("Drop your photos here"));
     dropText->setAlignment(Qt::AlignCenter);
     dropText->setGeometry(DropTarget1->rect());
     dropText->setStyleSheet(QStringLiteral("background: rgba(45,127,211,60); border: 3px dashed #2d7fd3; color: #1b4f86;"
@@ -248,6 +255,27 @@ void TEditorPage::ClearEditorPage() {
     Form->CurrentPlug.Clear();
     CEdit5->setFocus(Qt::OtherFocusReason);
     SetButton4Caption();
+    MarkClean();
+}
+
+QString TEditorPage::FieldsSignature() const {
+    QStringList parts;
+    for (const TEditDesc* e : {CEdit5, CEdit6, CEdit7, CEdit8, CEdit9, CEdit10, Edit1}) parts << e->text();
+    parts << Memo2->toPlainText() << QString::number(ComboBox2->currentIndex())
+          << QString::number(ComboBox3->currentIndex()) << QString::number(VertScrollBox21->ImageCount);
+    return parts.join(QChar(0x1f));
+}
+
+void TEditorPage::MarkClean() {
+    CleanFields = FieldsSignature();
+    UserPhotoChanges = 0;
+}
+
+bool TEditorPage::HasUnsavedWork() const { return UserPhotoChanges > 0 || FieldsSignature() != CleanFields; }
+
+bool TEditorPage::ConfirmDiscard() {
+    if (!HasUnsavedWork()) return true;
+    return Form->AskConfirmation(Form->MessageText(QStringLiteral("ASKDISCARDAD")), TForm1::Ask::Destructive);
 }
 
 void TEditorPage::StartFade(QWidget* label, bool in) {

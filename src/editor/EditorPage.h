@@ -107,6 +107,7 @@ public:
     void OnOptionalsSaved(TWorkerThread* t);
     void OnImageUploaded(TWorkerThread* t);
     void OnSaveProgressTimer();
+    void ShowUploadProgress();
     void OnPlugEditLoaded(TWorkerThread* t);
     void CheckBox10Change();
     void ClearEditorPage();
@@ -130,6 +131,14 @@ public:
 
     // Tests replace the file dialog with this when set.
     std::function<QStringList()> OpenDialogHook;
+
+    // --- unsaved work ---
+    // True when the ad holds something the person typed, chose or added since
+    // the page was last emptied, loaded or saved.
+    bool HasUnsavedWork() const;
+    // Asks before that work is thrown away; true when it may go.
+    bool ConfirmDiscard();
+    void MarkClean();
 
     // --- save state ---
     bool SaveRunning() const { return Saving; }
@@ -156,6 +165,9 @@ private:
 
     QTimer* SaveTimer = nullptr;
     bool Saving = false;
+    QString CleanFields;        // the fields' content when the page was last clean
+    int UserPhotoChanges = 0;   // photos added or removed by the person since then
+    QString FieldsSignature() const;
     bool OptionalsFailed = false;
     int UploadFailures = 0;
     QElapsedTimer UploadsDoneClock;

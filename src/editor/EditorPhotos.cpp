@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QGraphicsOpacityEffect>
 #include <QMimeData>
 #include <QPropertyAnimation>
@@ -26,13 +27,16 @@ void TEditorPage::InstallPhotoEditorHandler() {
         if (Form->PhotoEditor) Form->PhotoEditor->OnClickOnImage(s);
     });
     // The edited picture comes back as a new file for the same slot.
+    // The strip deletes the slot's old file once it holds the new one; false
+    // when it could not take it (the editor then keeps the old file).
     Form->PhotoEditor->OnSaved = [this](int position, const QString& newFile) {
-        const QImage img(newFile);
-        if (img.isNull()) return;
-        VertScrollBox21->LoadPictureToImage(position, QImage(),
-                                            img.scaled(Strip::SlotSizeFor(img.size()), Qt::KeepAspectRatio,
-                                                       Qt::SmoothTransformation),
-                                            QFileInfo(newFile).completeBaseName(), img.size());
+        QImageReader reader(newFile);
+        const QSize size = reader.size();
+        if (!size.isValid()) return false;
+        reader.setScaledSize(Strip::SlotSizeFor(size));
+        const QImage thumb = reader.read();
+        if (thumb.isNull()) return false;
+        return VertScrollBox21->LoadPictureToImage(position, QImage(), thumb, QFileInfo(newFile).completeBaseName(), size);
     };
 }
 
@@ -89,7 +93,9 @@ void TEditorPage::OpenDialog1Close(const QStringList& files) {
     QStringList chosen;
     for (const QString& f : files)
         if (!f.isEmpty()) chosen << f;
-    if (!chosen.isEmpty()) Intake->AddFiles(chosen, true);
+    if (chosen.isEmpty()) return;
+    ++UserPhotoChanges;
+    Intake->AddFiles(chosen, true);
 }
 
 static bool IsPhotoFile(const QString& path) {
@@ -119,7 +125,9 @@ void TEditorPage::DropTarget1Dropped(const QStringList& files) {
     QStringList photos;
     for (const QString& f : files)
         if (IsPhotoFile(f)) photos << f;  // other files are skipped
-    if (!photos.isEmpty()) Intake->AddFiles(photos, true);
+    if (photos.isEmpty()) return;
+    ++UserPhotoChanges;
+    Intake->AddFiles(photos, true);
 }
 
 void TEditorPage::OnStripImageLoaded(TWorkerThread* t) {

@@ -168,7 +168,8 @@ void TEditorPage::OnPlugSaved(TWorkerThread* t) {
             connect(SaveTimer, &QTimer::timeout, this, &TEditorPage::OnSaveProgressTimer);
         }
         SaveTimer->start();
-        Form->HideBusy();
+        if (p.images_sent < p.img_count) ShowUploadProgress();
+        else Form->HideBusy();
         return;
     }
     if (r.StatusCode == 422) {
@@ -205,17 +206,7 @@ void TEditorPage::OnImageUploaded(TWorkerThread* t) {
     if (s != 201 && s != 422) ++UploadFailures;
     Models::Plug& p = Form->CurrentPlug;
     p.images_sent += 1;
-    // The catalogue text carries two "%d" places: photos sent, photos in all.
-    QString text = Form->MessageText(QStringLiteral("loading7c"));
-    for (int v : {p.images_sent, p.img_count}) {
-        const int at = int(text.indexOf(QLatin1String("%d")));
-        if (at < 0) {
-            text += QLatin1Char(' ') + QString::number(v);
-            continue;
-        }
-        text.replace(at, 2, QString::number(v));
-    }
-    Form->ShowBusy(text);
+    ShowUploadProgress();
 }
 
 void TEditorPage::OnSaveProgressTimer() {
@@ -227,6 +218,7 @@ void TEditorPage::OnSaveProgressTimer() {
     const bool photosDone = p.images_sent >= p.img_count;
     if (photosDone && p.optionals_saved) {
         p.save_finished = true;
+        Form->ListLoaded[QStringLiteral("plist")] = false;   // the ad list is fetched again when opened
         p.aux_flag = false;
         if (UploadFailures > 0) {
             // Keep the page: the photos are still here and a new save sends them again.
@@ -235,7 +227,8 @@ void TEditorPage::OnSaveProgressTimer() {
             EndSave(false);
             return;
         }
-        Form->ShowTimedMessage(kDefault, Form->MessageText(QStringLiteral("adadd")), 4);
+        // With posting after the save, the posting's answer repeats this in its own message.
+        Form->ShowTimedMessage(kDefault, Form->MessageText(QStringLiteral("adadd")), 8);
         if (p.post_after_save) {
             Form->ShowBusy(Form->MessageText(QStringLiteral("loading7d")));
             PostAfterSave();
@@ -256,8 +249,24 @@ void TEditorPage::OnSaveProgressTimer() {
             return;
         }
     }
-    Form->ShowMessageBar(kDefault, QString::number(p.images_sent) + QStringLiteral("astept anunt") +
-                                       QString::number(p.img_count));
+    // The progress reads on the busy overlay ("Photos uploaded: 1 of 3"); the
+    // message bar stays free for alerts.
+    if (p.img_count > 0) ShowUploadProgress();
+}
+
+void TEditorPage::ShowUploadProgress() {
+    const Models::Plug& p = Form->CurrentPlug;
+    // The catalogue text carries two "%d" places: photos sent, photos in all.
+    QString text = Form->MessageText(QStringLiteral("loading7c"));
+    for (int v : {p.images_sent, p.img_count}) {
+        const int at = int(text.indexOf(QLatin1String("%d")));
+        if (at < 0) {
+            text += QLatin1Char(' ') + QString::number(v);
+            continue;
+        }
+        text.replace(at, 2, QString::number(v));
+    }
+    Form->ShowBusy(text);
 }
 
 void TEditorPage::PostAfterSave() {
@@ -351,6 +360,7 @@ void TEditorPage::OnPlugEditLoaded(TWorkerThread* t) {
                                   Form->CurrentUser.api_token);
         d->DownloadImage(p.id, n);
     }
+    MarkClean();  // the ad as stored, its photos on their way: nothing typed yet
     Form->HideBusy();
 }
 
@@ -364,10 +374,9 @@ void TEditorPage::MMenu1Click() {
     SetButton4Caption();
     if (!RadioButton1->isChecked() && !RadioButton2->isChecked() && !RadioButton3->isChecked())
         RadioButton1->setChecked(true);
-    bool hasText = !Memo2->toPlainText().isEmpty();
-    for (TEditDesc* e : {CEdit5, CEdit6, CEdit7, Edit1, CEdit8, CEdit9, CEdit10, CEdit24})
-        hasText = hasText || !e->text().isEmpty();
-    if ((hasText || VertScrollBox21->ImageCount > 0) && !Saving &&
-        Form->AskConfirmation(Form->MessageText(QStringLiteral("ASKCLEARFORM"))))
+    // Only what the person typed or added counts: the kept report name and
+    // the currency are not an ad.
+    if (HasUnsavedWork() && !Saving &&
+        Form->AskConfirmation(Form->MessageText(QStringLiteral("ASKCLEARFORM")), TForm1::Ask::Destructive))
         Form->ClearPage(QStringLiteral("addp"));
 }

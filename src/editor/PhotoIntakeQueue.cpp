@@ -19,7 +19,6 @@ namespace PhotoTake {
 static Result Store(const QImage& img) {
     Result r;
     r.size = img.size();
-    QDir().mkpath(QStringLiteral("tmp"));
     r.name = Strip::NewTempName();
     if (!PhotoIntake::SaveJpeg(img, Strip::TempPath(r.name), Strip::JpegQuality)) {
         r.error = QStringLiteral("cannot write ") + Strip::TempPath(r.name);
@@ -33,8 +32,10 @@ static Result Store(const QImage& img) {
 
 Result TakeFile(const QString& path) {
     Result r;
-    const QImage img = PhotoIntake::LoadUpright(path, QSize(Strip::MaxPhotoWidth, Strip::MaxPhotoHeight), &r.error);
+    PhotoIntake::Failure failure = PhotoIntake::Failure::None;
+    const QImage img = PhotoIntake::LoadUpright(path, QSize(Strip::MaxPhotoWidth, Strip::MaxPhotoHeight), &r.error, &failure);
     if (img.isNull()) {
+        r.tooLarge = failure == PhotoIntake::Failure::TooLarge;
         if (r.error.isEmpty()) r.error = QStringLiteral("cannot read ") + path;
         return r;
     }
@@ -101,17 +102,22 @@ void TPhotoIntakeQueue::ApplyReady() {
         } else if (!r.ok || !strip->LoadPictureToImage(n, QImage(), r.thumbnail, r.name, r.size)) {
             if (r.ok) QFile::remove(Strip::TempPath(r.name));
             strip->RemoveImage(n);
-            BatchFailures[j->batch] << QFileInfo(j->path).fileName();
+            (r.tooLarge ? BatchTooLarge : BatchFailures)[j->batch] << QFileInfo(j->path).fileName();
         }
         j->watcher->deleteLater();
         const int batch = j->batch;
         delete j;
         const bool batchOpen = std::any_of(Jobs.cbegin(), Jobs.cend(), [batch](Job* o) { return o->batch == batch; });
         if (!batchOpen) {
-            const QStringList failed = BatchFailures.take(batch);
+            const QStringList failed = BatchFailures.take(batch), tooLarge = BatchTooLarge.take(batch);
+            QStringList parts;
+            if (!tooLarge.isEmpty())
+                parts << Page->Form->MessageText(QStringLiteral("addimgbig")) +
+                             QStringLiteral(" ") + tooLarge.join(QStringLiteral(", "));
             if (!failed.isEmpty() && BatchReport.value(batch))
-                Page->Form->ShowMessageBar(QStringLiteral("alert"), Page->Form->MessageText(QStringLiteral("addimgser1")) +
-                                                                        QStringLiteral(" ") + failed.join(QStringLiteral(", ")));
+                parts << Page->Form->MessageText(QStringLiteral("addimgser1")) + QStringLiteral(" ") +
+                             failed.join(QStringLiteral(", "));
+            if (!parts.isEmpty()) Page->Form->ShowMessageBar(QStringLiteral("alert"), parts.join(QStringLiteral(" ")));
             BatchReport.remove(batch);
         }
     }

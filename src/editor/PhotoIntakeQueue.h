@@ -24,6 +24,7 @@ struct Result {
     QImage thumbnail;  // sized for its slot
     QSize size;        // size stored
     QString error;
+    bool tooLarge = false;  // refused for its size before decoding
 };
 // Decode, shrink and store one file (any thread).
 Result TakeFile(const QString& path);
@@ -39,6 +40,7 @@ public:
 
     // Adds the files as new slots and starts taking them in. report: tell the
     // user about files that could not be read once the batch is through.
+    // Photos refused for their size are always told.
     void AddFiles(const QStringList& paths, bool report);
     int Pending() const { return int(Jobs.size()); }
     // Forgets every job; their files are deleted when they finish.
@@ -60,6 +62,7 @@ private:
     QList<Job*> Jobs;
     int NextBatch = 1;
     QMap<int, QStringList> BatchFailures;
+    QMap<int, QStringList> BatchTooLarge;
     QMap<int, bool> BatchReport;
     void ApplyReady();
     void Discard(QFutureWatcher<PhotoTake::Result>* w);

@@ -156,7 +156,6 @@ bool TVertScrollBox2::LoadPictureToImage(int n, const QImage& picture, const QIm
     QString name = writtenName;
     if (name.isEmpty()) {
         name = Strip::NewTempName();
-        QDir().mkpath(QStringLiteral("tmp"));
         if (!PhotoIntake::SaveJpeg(picture, Strip::TempPath(name), Strip::JpegQuality)) return false;
     }
     // The slot's old file goes once the new one is safely written.
@@ -229,6 +228,7 @@ void TVertScrollBox2::ClickOnImage(TStripImage* s) {
 
 void TVertScrollBox2::ClickOnRemoveImage(TStripImage* s) {
     const int n = IndexOf(s);
+    if (n > 0 && OnUserChange) OnUserChange();
     // Deleting the button from its own click: finish the click first.
     if (n > 0) QTimer::singleShot(0, this, [this, p = QPointer<TStripImage>(s)] {
         if (p) RemoveImage(IndexOf(p));

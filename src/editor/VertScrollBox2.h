@@ -1,6 +1,6 @@
 #pragma once
 // The photo strip of the ad editor: thumbnails two per row, each photo kept
-// in its own temporary JPEG file "tmp/<name>.jpg", listed in photo order.
+// in its own temporary JPEG file (Strip::TempPath), listed in photo order.
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -65,6 +65,8 @@ public:
     using ClickHandler = std::function<void(TStripImage*)>;
     ClickHandler ImageClickHandler;
     int ImageCount = 0;
+    // Told when the person removes a photo (not when the program empties the strip).
+    std::function<void()> OnUserChange;
     int ImageWidth = 114;
     int ImageHeight = 106;
     int ColumnStep = 141;

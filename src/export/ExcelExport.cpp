@@ -97,7 +97,9 @@ QByteArray CsvText(const ExportTable& table) {
         for (int c = 0; c < table.ColumnCount(); ++c) fields << table.Text(r, c);
         line(fields);
     }
-    return out.toUtf8();
+    // The byte-order mark makes common spreadsheet programs read the file as
+    // UTF-8, so letters such as ș, ț, ä, é arrive intact.
+    return QByteArray("\xEF\xBB\xBF") + out.toUtf8();
 }
 
 ExportResult ExportToText(const ExportTable& table, const QString& baseName, const QString& folder, bool /*option*/) {

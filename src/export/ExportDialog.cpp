@@ -7,8 +7,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMap>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPointer>
 #include <QUrl>
 #ifdef ZT_HAVE_QTDBUS
 #include <QDBusConnection>
@@ -18,6 +22,7 @@
 #endif
 
 #include "app/Unit1.h"
+#include "config/Paths.h"
 #include "export/DebenuPDFLibraryDLL1311.h"
 #include "export/ExcelExport.h"
 #include "export/ExportFiles.h"
@@ -26,6 +31,9 @@
 #include "export/PDFEngine.h"
 #include "export/PdfExport.h"
 #include "lists/GridLink.h"
+#include "lists/ClientDataSet1.h"
+#include "lists/ListPages.h"
+#include "lists/ListTables.h"
 
 std::function<void(const QString&)> TExportDialog::ShowInFileManagerHook;
 std::function<void(const QString&)> TExportDialog::OpenFileHook;
@@ -70,7 +78,7 @@ void TExportDialog::Build() {
         "#PanelExport { background: white; border: 1px solid #cfd6e2; border-radius: 10px; }"
         "#Label19 { font-size: 13pt; font-weight: bold; }"
         "#LabelExportFolder { color: #4a5568; }"));
-    PanelExport->resize(460, 330);
+    PanelExport->resize(460, 360);
     PanelExport->hide();
     // However it is opened, it shows centred with the folder it will write to.
     PanelExport->installEventFilter(this);
@@ -90,7 +98,7 @@ void TExportDialog::Build() {
     auto* formatLabel = Make<TLabel>(PanelExport, QStringLiteral("Label20"));
     formatLabel->setText(QStringLiteral("Format"));
     ComboBox20 = Make<TComboBox>(PanelExport, QStringLiteral("ComboBox20"));
-    ComboBox20->addItems({QStringLiteral("PDF"), QStringLiteral("EXCEL"), QStringLiteral("TEXT"), QStringLiteral("DOC")});
+    ComboBox20->addItems({QStringLiteral("PDF"), QStringLiteral("EXCEL"), QStringLiteral("TEXT")});
     ComboBox20->setCurrentIndex(0);
     grid->addWidget(formatLabel, 1, 0);
     grid->addWidget(ComboBox20, 1, 1);
@@ -102,6 +110,11 @@ void TExportDialog::Build() {
     grid->addWidget(CheckBox21, 2, 0, 1, 2);
     grid->addWidget(CheckBox23, 3, 0, 1, 2);
     grid->addWidget(CheckBox24, 4, 0, 1, 2);
+    // Passwords of site accounts go into a file only when asked for.
+    CheckBoxSecrets = Make<TCheckBox>(PanelExport, QStringLiteral("CheckBoxExportSecrets"));
+    CheckBoxSecrets->setChecked(false);
+    CheckBoxSecrets->hide();
+    grid->addWidget(CheckBoxSecrets, 5, 0, 1, 2);
 
     SpeedButton20 = Make<TSpeedButton>(PanelExport, QStringLiteral("SpeedButton20"));
     SpeedButton20->setText(QStringLiteral("Change directory"));
@@ -109,21 +122,21 @@ void TExportDialog::Build() {
     printerButton->setText(QStringLiteral("Printer options"));
     for (QToolButton* b : {static_cast<QToolButton*>(SpeedButton20), static_cast<QToolButton*>(printerButton)})
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    grid->addWidget(SpeedButton20, 5, 0);
-    grid->addWidget(printerButton, 5, 1);
+    grid->addWidget(SpeedButton20, 6, 0);
+    grid->addWidget(printerButton, 6, 1);
     FolderLabel = Make<TLabel>(PanelExport, QStringLiteral("LabelExportFolder"));
     FolderLabel->setWordWrap(true);
     FolderLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    grid->addWidget(FolderLabel, 6, 0, 1, 2);
+    grid->addWidget(FolderLabel, 7, 0, 1, 2);
 
     auto* exportButton = Make<TButton>(PanelExport, QStringLiteral("Button39"));
     exportButton->setText(QStringLiteral("Export"));
     exportButton->setDefault(true);
     auto* closeButton = Make<TButton>(PanelExport, QStringLiteral("Button40"));
     closeButton->setText(QStringLiteral("Close"));
-    grid->addWidget(closeButton, 7, 0);
-    grid->addWidget(exportButton, 7, 1);
-    grid->setRowStretch(6, 1);
+    grid->addWidget(closeButton, 8, 0);
+    grid->addWidget(exportButton, 8, 1);
+    grid->setRowStretch(7, 1);
 
     connect(exportButton, &QPushButton::clicked, this, [this] { Button39Click(); });
     connect(closeButton, &QPushButton::clicked, this, [this] {
@@ -134,7 +147,7 @@ void TExportDialog::Build() {
     // The list menu may set the folder straight into the button's TagString.
     SpeedButton20->installEventFilter(this);
     connect(printerButton, &QToolButton::clicked, this, [this] { SpeedButton19Click(); });
-    SetFolder(QDir::currentPath());
+    SetFolder(Paths::ExportRoot());
 }
 
 QString TExportDialog::Folder() const { return SpeedButton20->property("TagString").toString(); }
@@ -147,7 +160,9 @@ QPrinter* TExportDialog::Printer() {
 }
 
 void TExportDialog::Open() {
-    SetFolder(ExportFiles::DefaultFolder(Form->CurrentPage, QDir::currentPath()));
+    SetFolder(ExportFiles::FolderFor(Form->CurrentPage));
+    CheckBoxSecrets->setChecked(false);
+    CheckBoxSecrets->setVisible(Form->CurrentPage == QLatin1String("flist"));
     Form->OpenDialogPanel(PanelExport, 1);
 }
 
@@ -168,15 +183,26 @@ bool TExportDialog::ListTable(const QString& pageKey, ExportTable* table) {
                                                  {QStringLiteral("rlist"), QStringLiteral("LinkGDS3Reports")}};
     const auto* link = Form->findChild<TLinkGridToDataSource*>(links.value(pageKey));
     if (!link || links.value(pageKey).isEmpty()) return false;
-    const auto* count = Form->Ctl<QLabel>(QStringLiteral("Label67"));
-    *table = ExportTableFromLink(link, count ? count->text() : QString());
+    *table = ExportTableFromLink(link, ExportTitle(), CheckBoxSecrets->isVisible() && CheckBoxSecrets->isChecked());
     return true;
+}
+
+// The list's name and the moment it was written: "My plugs, 12/12/2026 21:04".
+QString TExportDialog::ExportTitle() const {
+    const auto* header = Form->Ctl<QLabel>(QStringLiteral("LabelHeader"));
+    static const QMap<QString, QString> locales = {{QStringLiteral("RO"), QStringLiteral("ro_RO")},
+                                                   {QStringLiteral("EN"), QStringLiteral("en_GB")},
+                                                   {QStringLiteral("DE"), QStringLiteral("de_DE")},
+                                                   {QStringLiteral("FR"), QStringLiteral("fr_FR")}};
+    const QLocale locale(locales.value(Form->CurrentLanguage, QStringLiteral("en_GB")));
+    const QString when = locale.toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    const QString name = header ? header->text().trimmed() : QString();
+    return name.isEmpty() ? when : name + QStringLiteral(", ") + when;
 }
 
 void TExportDialog::Button39Click() {
     const QDateTime now = QDateTime::currentDateTime();
     const QString format = ComboBox20->currentText();
-    if (format == QLatin1String("DOC")) return;   // offered, writes nothing
     const QString key = Form->CurrentPage;
     const QString prefix = ExportFiles::Prefix(key);
     ExportTable table;
@@ -185,10 +211,32 @@ void TExportDialog::Button39Click() {
         return;
     }
     const QString base = prefix + ExportFiles::TimeStamp(now);
+    const QString folder = Folder();
     const bool option = CheckBox24->isChecked();
-    if (format == QLatin1String("EXCEL")) ExportToExcel(table, base, Folder(), option);
-    else if (format == QLatin1String("PDF")) ExportToPdf(table, base, Folder(), option);
-    else if (format == QLatin1String("TEXT")) ExportToText(table, base, Folder(), option);
+    const auto write = [this, format, base, folder, option](const ExportTable& t) {
+        if (format == QLatin1String("EXCEL")) ExportToExcel(t, base, folder, option);
+        else if (format == QLatin1String("PDF")) ExportToPdf(t, base, folder, option);
+        else if (format == QLatin1String("TEXT")) ExportToText(t, base, folder, option);
+    };
+    // The list on screen may be one page of several: the file gets the whole list.
+    TListPages* lists = Form->Lists;
+    const TLinkGridToDataSource* link = lists ? lists->LinkFor(key) : nullptr;
+    if (lists && link && lists->TotalFor(key) > table.RowCount()) {
+        const QString title = table.title;
+        const bool secrets = CheckBoxSecrets->isVisible() && CheckBoxSecrets->isChecked();
+        QPointer<TExportDialog> self(this);
+        lists->FetchWholeList(key, [self, link, title, secrets, write](std::shared_ptr<TClientDataSet1> all) {
+            if (!self) return;
+            if (!all) {
+                self->Form->ShowMessageBar(QStringLiteral("alert"), self->Form->MessageText(QStringLiteral("actnewer6")));
+                return;
+            }
+            std::unique_ptr<TLinkGridToDataSource> copy(link->CloneFor(all.get(), nullptr));
+            write(ExportTableFromLink(copy.get(), title, secrets));
+        });
+        return;
+    }
+    write(table);
 }
 
 void TExportDialog::ShowSaveError(const ExportResult& result) {
@@ -198,8 +246,16 @@ void TExportDialog::ShowSaveError(const ExportResult& result) {
     Form->ShowMessageBar(QStringLiteral("alert"), text);
 }
 
-// A saved spreadsheet or text file: opened when asked, otherwise silent.
+// Every saved file says where it went; a click on the message opens its folder.
+void TExportDialog::ShowSaved(const ExportResult& result) {
+    Form->ShowTimedMessage(QStringLiteral("default"),
+                           FormatText(Form->MessageText(QStringLiteral("ExportSavedTo")), {QDir::toNativeSeparators(result.path)}),
+                           8, QUrl::fromLocalFile(QFileInfo(result.path).absolutePath()).toString());
+}
+
+// A saved spreadsheet or text file: said where, and opened when asked.
 void TExportDialog::AfterSave(const ExportResult& result) {
+    ShowSaved(result);
     if (!CheckBox24->isChecked()) return;
     if (OpenFileHook) OpenFileHook(result.path);
     else QDesktopServices::openUrl(QUrl::fromLocalFile(result.path));
@@ -225,7 +281,7 @@ ExportResult TExportDialog::ExportToPdf(const ExportTable& table, const QString&
                                         bool option) {
     const bool show = CheckBox21->isChecked(), print = CheckBox23->isChecked(), open = CheckBox24->isChecked();
     LastResult = ::ExportToPdf(table, baseName, folder, option, [&](PDFEngine& engine, const ExportResult& saved) {
-        Form->ShowTimedMessage(QStringLiteral("default"), Form->MessageText(QStringLiteral("SavedPDF")), 4);
+        ShowSaved(saved);
         if (show) ShowInFileManager(saved.path);
         if (open) {
             if (OpenFileHook) OpenFileHook(saved.path);
@@ -245,7 +301,9 @@ void TExportDialog::SpeedButton20Click() {
     const QString caption = Form->MessageText(QStringLiteral("SelectDir"));
     const QString chosen = ChooseFolderHook ? ChooseFolderHook(caption, Folder())
                                             : QFileDialog::getExistingDirectory(Form->DialogParent(), caption, Folder());
-    if (!chosen.isEmpty()) SetFolder(chosen);
+    if (chosen.isEmpty()) return;
+    SetFolder(chosen);
+    ExportFiles::RememberFolder(Form->CurrentPage, chosen);
 }
 
 void TExportDialog::SpeedButton19Click() {

@@ -24,7 +24,8 @@ public:
     explicit TExportDialog(TForm1* form);
     ~TExportDialog() override;
 
-    // Opens the dialog for the current list page, with that list's default folder.
+    // Opens the dialog for the current list page, in the folder last chosen for
+    // that list or else its default folder (ExportFiles::FolderFor).
     void Open();
 
     void Button39Click();       // export
@@ -65,6 +66,8 @@ private:
     bool ListTable(const QString& pageKey, ExportTable* table);
     void ShowSaveError(const ExportResult& result);
     void AfterSave(const ExportResult& result);
+    void ShowSaved(const ExportResult& result);
+    QString ExportTitle() const;
 
     TForm1* Form;
     TPanel* PanelExport = nullptr;
@@ -72,6 +75,7 @@ private:
     TCheckBox* CheckBox21 = nullptr;
     TCheckBox* CheckBox23 = nullptr;
     TCheckBox* CheckBox24 = nullptr;
+    TCheckBox* CheckBoxSecrets = nullptr;
     TSpeedButton* SpeedButton20 = nullptr;
     TLabel* FolderLabel = nullptr;
     std::unique_ptr<QPrinter> PrinterSetup;

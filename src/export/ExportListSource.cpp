@@ -23,21 +23,36 @@ QVariant ExportValue(const TClientDataSet1* ds, int row, const QString& member) 
 
 }  // namespace
 
-ExportTable ExportTableFromLink(const TLinkGridToDataSource* link, const QString& title) {
+ExportTable ExportTableFromLink(const TLinkGridToDataSource* link, const QString& title, bool withSecrets) {
     ExportTable table;
     table.title = title;
     if (!link) return table;
-    const int n = link->ColumnCount();
-    for (int i = 1; i < n; ++i) {
+    QList<int> columns;
+    for (int i = 1; i < link->ColumnCount(); ++i) {
+        const TStringColumn* c = link->Column(i);
+        if (c->Tag == 1 || c->Member == QLatin1String("button") || (c->Secret && !withSecrets)) continue;
+        columns << i;
         table.headers << link->HeaderText(i);
-        table.widths << link->Column(i)->Width;
+        table.widths << c->Width;
     }
     const TClientDataSet1* ds = link->DataSet;
     if (!ds) return table;
+    const bool hasCurrency = ds->HasField(QStringLiteral("currency"));
     for (int r = 0; r < ds->RecordCount(); ++r) {
         QList<QVariant> row;
-        row.reserve(n - 1);
-        for (int i = 1; i < n; ++i) row << ExportValue(ds, r, link->Column(i)->Member);
+        row.reserve(columns.size());
+        for (int i : columns) {
+            const QString& member = link->Column(i)->Member;
+            if (link->Column(i)->Display) {
+                const QString shown = link->CellText(r, i);
+                row << (shown.isEmpty() ? QVariant() : QVariant(shown));
+            } else if (member == QLatin1String("price") && hasCurrency) {
+                const QString price = ds->Text(r, member);
+                row << (price.isEmpty() ? QVariant() : QVariant(price + QLatin1Char(' ') + ds->Text(r, QStringLiteral("currency"))));
+            } else {
+                row << ExportValue(ds, r, member);
+            }
+        }
         table.rows << row;
     }
     return table;

@@ -7,4 +7,6 @@
 
 class TLinkGridToDataSource;
 
-ExportTable ExportTableFromLink(const TLinkGridToDataSource* link, const QString& title);
+// The action column is left out (it holds no data), and so are secret columns
+// (passwords) unless withSecrets is set. Prices carry their currency.
+ExportTable ExportTableFromLink(const TLinkGridToDataSource* link, const QString& title, bool withSecrets = false);

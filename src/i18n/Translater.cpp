@@ -1,5 +1,7 @@
 #include "i18n/Translater.h"
 
+#include "i18n/Plural.h"
+
 #include <QFile>
 #include <QStringDecoder>
 
@@ -19,6 +21,7 @@ bool TTranslater::LoadCatalogue(const QString& language) {
     }
     LastError.clear();
     ParseCatalogue(DecodeCatalogue(bytes));
+    Language = language;
     return true;
 }
 
@@ -68,4 +71,12 @@ QString TTranslater::MessageText(const QString& key) {
     auto it = Messages.find(key);
     if (it == Messages.end()) it = Messages.insert(key, QString());
     return *it;
+}
+
+QString TTranslater::PluralText(const QString& key, qint64 n) {
+    const auto pick = [this](const QString& k) { const auto it = Messages.constFind(k); return it == Messages.cend() ? QString() : *it; };
+    QString t = pick(key + Plural::Suffix(Plural::FormFor(Language, n)));
+    if (t.isEmpty()) t = pick(key + Plural::Suffix(Plural::Form::Other));
+    if (t.isEmpty()) t = MessageText(key);
+    return t;
 }

@@ -56,7 +56,7 @@ void TFeederEditor::BuildFeederPage() {
     CEdit3 = new TEditDesc(page, QStringLiteral("CEdit3"));
     CEdit4 = new TEditDesc(page, QStringLiteral("CEdit4"));
     CEdit4->setEchoMode(QLineEdit::PasswordEchoOnEdit);  // the site password is not shown to onlookers
-    for (auto* e : {CEdit1, CEdit3, CEdit4}) v->addWidget(e);
+    for (auto* e : {CEdit1, CEdit3, CEdit4}) e->AddToColumn(v);
     Button2 = Make<TButton>(page, "Button2");
     Button2->setProperty("role", "primary");
     v->addWidget(Button2, 0, Qt::AlignLeft);
@@ -161,6 +161,7 @@ void TFeederEditor::OnFeederAdded(TWorkerThread* t, const QString& sentType) {
         // remove some other row of the new-sites list.
         if (!r.GetSimpleValue(QStringLiteral("type"), type) || type.isEmpty()) type = sentType;
         Form->NewWebsitesDS->DeleteRowBy(QStringLiteral("type"), type);
+        Form->ListLoaded[QStringLiteral("flist")] = false;   // the site-account list is fetched again when opened
         ResetAddForm();
         Info(Form, "webadd");
     } else if (r.StatusCode == 409 || r.StatusCode == 422) {
@@ -229,7 +230,7 @@ void TFeederEditor::OnLinksSent(TWorkerThread* t) {
         QString total;
         r.GetSimpleValue(QStringLiteral("total"), total);
         Form->ShowTimedMessage(QStringLiteral("default"),
-                               FormatText(Form->MessageText(QStringLiteral("PROCNEWSITES")), {total.toInt()}), 4);
+                               FormatText(Form->PluralText(QStringLiteral("PROCNEWSITES"), total.toLongLong()), {total.toInt()}), 4);
         Memo6->clear();
         Memo6->setFocus();
     } else if (r.StatusCode == 409) {

@@ -54,9 +54,41 @@ void TLinkGridToDataSource::SetColumnHeader(int index, const QString& text) {
 QString TLinkGridToDataSource::CellText(int row, int column) const {
     const TStringColumn* c = Column(column);
     if (!c || !DataSet || c->Tag == 1 || c->Checkbox) return {};
+    if (c->Secret) {
+        const QString secret = DataSet->Text(row, c->Member);
+        if (secret.isEmpty() || (!RevealedId.isEmpty() && DataSet->Text(row, QStringLiteral("id")) == RevealedId))
+            return secret;
+        return QString(8, QChar(0x2022));
+    }
+    if (c->Display) return c->Display(DataSet, row, DataSet->Text(row, c->Member));
     if (c->Member == QLatin1String("price") && DataSet->HasField(QStringLiteral("currency")))
         return DataSet->Text(row, QStringLiteral("price")) + QLatin1Char(' ') + DataSet->Text(row, QStringLiteral("currency"));
     return DataSet->Text(row, c->Member);
+}
+
+TLinkGridToDataSource* TLinkGridToDataSource::CloneFor(TClientDataSet1* dataSet, QObject* parent) const {
+    auto* copy = new TLinkGridToDataSource(parent, objectName() + QStringLiteral("Copy"), dataSet);
+    for (const TStringColumn* c : Columns) {
+        TStringColumn* n = copy->AddColumn(c->Member, c->Header, c->Width);
+        n->Tag = c->Tag;
+        n->Checkbox = c->Checkbox;
+        n->Secret = c->Secret;
+        n->Display = c->Display;
+    }
+    return copy;
+}
+
+bool TLinkGridToDataSource::ToggleReveal(int row, int column) {
+    const TStringColumn* c = Column(column);
+    if (!c || !c->Secret || !DataSet || row < 0 || row >= DataSet->RecordCount()) return false;
+    const QString id = DataSet->Text(row, QStringLiteral("id"));
+    const QString before = RevealedId;
+    RevealedId = (before == id) ? QString() : id;
+    for (int r = 0; r < DataSet->RecordCount(); ++r) {
+        const QString rid = DataSet->Text(r, QStringLiteral("id"));
+        if (rid == id || (!before.isEmpty() && rid == before)) emit RowLooksChanged(r);
+    }
+    return true;
 }
 
 bool TLinkGridToDataSource::CellChecked(int row, int column) const {
@@ -99,6 +131,8 @@ void TDataSetGridModel::Connect() {
     Conns << connect(ds, &TClientDataSet1::RowAboutToBeRemoved, this, [this](int row) { beginRemoveRows({}, row, row); });
     Conns << connect(ds, &TClientDataSet1::RowRemoved, this, [this](int) { endRemoveRows(); });
     Conns << connect(ds, &QObject::destroyed, this, [this] { SetLink(nullptr); });
+    Conns << connect(CurLink.data(), &TLinkGridToDataSource::RowLooksChanged, this,
+                     [this](int row) { emit dataChanged(index(row, 0), index(row, columnCount() - 1)); });
 }
 
 int TDataSetGridModel::rowCount(const QModelIndex& parent) const {
@@ -181,7 +215,7 @@ TGridLinks CreateGridLinks(QObject* parent, TClientDataSet1* plugs, TClientDataS
     l.Feeders->AddColumn("name", blank, 220);
     l.Feeders->AddColumn("type", blank, 150);
     l.Feeders->AddColumn("fuser", blank, 205);
-    l.Feeders->AddColumn("fpass", blank, 160);
+    l.Feeders->AddColumn("fpass", blank, 160)->Secret = true;
     l.Feeders->AddColumn("atherror", blank, 85);
     l.Feeders->AddColumn("button", blank, 40);
 

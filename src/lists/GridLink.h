@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <functional>
 
 class TClientDataSet1;
 
@@ -21,6 +22,10 @@ public:
     int Width;          // 0: the view's default width
     int Tag = 0;        // 1 marks the action column
     bool Checkbox = false;
+    bool Secret = false;  // shown as dots unless its row is revealed on purpose
+    // What a stored code reads as for a person (a category's name for "CAT_8",
+    // a site's name for its type); the grid and the exports show this text.
+    std::function<QString(const TClientDataSet1* table, int row, const QString& value)> Display;
 
     Q_INVOKABLE void setText(const QString& text);
     Q_INVOKABLE QString text() const { return Header; }
@@ -51,16 +56,23 @@ public:
     void SetActionColumn(int index);
 
     Q_INVOKABLE void SetColumnHeader(int index, const QString& text);
+    // The same columns (headers, widths, marks, display) over another table.
+    TLinkGridToDataSource* CloneFor(TClientDataSet1* dataSet, QObject* parent) const;
 
     // The text a cell shows (the price column shows price, a blank, currency).
     QString CellText(int row, int column) const;
+    // A click on a secret cell shows that row's secret, another hides it again;
+    // one row at a time. False when the column holds no secret.
+    bool ToggleReveal(int row, int column);
     bool CellChecked(int row, int column) const;
 
 signals:
     void ColumnsChanged();
+    void RowLooksChanged(int row);
 
 private:
     QList<TStringColumn*> Columns;
+    QString RevealedId;  // "id" of the row whose secrets are shown
 };
 
 // Presents the linked table of a grid link: one row per table row in the

@@ -125,6 +125,7 @@ void TGrid::mouseReleaseEvent(QMouseEvent* event) {
         emit ActionCellClicked(row, QPoint(width() - 50, ToGrid(vp).y() + RowHeight));
         return;
     }
+    if (link) link->ToggleReveal(row, col);
     emit RowClicked(row);
 }
 

@@ -8,6 +8,7 @@
 #include "api/PlugThread.h"
 #include "api/ReportThread.h"
 #include "app/Globals.h"
+#include "app/ShellWidgets.h"
 #include "app/Unit1.h"
 #include "editor/EditorPage.h"
 #include "export/ExportDialog.h"
@@ -146,7 +147,7 @@ void TListPages::Image5Click() {
     if (key == QLatin1String("flist")) textKey = QStringLiteral("dialogdelw");
     else if (key == QLatin1String("plist")) textKey = QStringLiteral("dialogdelp");
     else return;
-    if (!Form->AskConfirmation(Form->MessageText(textKey) + QString::number(id) + QStringLiteral(" ?"))) return;
+    if (!Form->AskConfirmation(Form->MessageText(textKey) + QString::number(id) + QStringLiteral(" ?"), TForm1::Ask::Destructive)) return;
     if (key == QLatin1String("flist"))
         (new TFeederThread(ApiBaseUrl, [this](TWorkerThread* t) { OnFeederDeleted(t); }, Form, token))->DeleteFeeder(id);
     else
@@ -242,10 +243,7 @@ TListBoxItem* TListPages::AddMenuItem(const QString& name, void (TListPages::*ha
     item->setMinimumHeight(30);
     item->setStyleSheet(QStringLiteral("TListBoxItem { text-align: left; padding: 4px 18px; border: none; }"
                                        "TListBoxItem:hover { background: #e3eef6; }"));
-    auto* action = new QWidgetAction(ListMenu);
-    action->setDefaultWidget(item);
-    ListMenu->addAction(action);
-    MenuItems.insert(name, action);
+    MenuItems.insert(name, ListMenu->AddWidget(item));
     connect(item, &QPushButton::clicked, this, [this, handler] {
         // The menu works as a list of commands: it closes and keeps no choice.
         ListMenu->hide();
@@ -255,20 +253,13 @@ TListBoxItem* TListPages::AddMenuItem(const QString& name, void (TListPages::*ha
 }
 
 void TListPages::BuildListMenu() {
-    ListMenu = new QMenu(ComboBox13);
-    ListMenu->setObjectName(QStringLiteral("ListMenu"));
-    // The menu opens without a modal loop of its own, so the window goes on
-    // taking input while it is open (a click beside it closes it).
-    connect(ComboBox13, &QToolButton::clicked, this, [this] {
-        ListMenu->popup(ComboBox13->mapToGlobal(QPoint(0, ComboBox13->height())));
-    });
+    ListMenu = new TPopupMenu(ComboBox13, QStringLiteral("ListMenu"));
+    connect(ComboBox13, &QToolButton::clicked, ListMenu, [this] { ListMenu->PopupAt(ComboBox13); });
     auto header = [this](const QString& name, const QString& text) {
         auto* l = Make<TLabel>(nullptr, name);
         l->setText(text);
         l->setStyleSheet(QStringLiteral("font-weight: bold; color: #6b7a86; padding: 6px 10px 2px 10px;"));
-        auto* a = new QWidgetAction(ListMenu);
-        a->setDefaultWidget(l);
-        ListMenu->addAction(a);
+        ListMenu->AddWidget(l);
     };
     header(QStringLiteral("ListBoxGroupHeader1"), QStringLiteral("General"));
     AddMenuItem(QStringLiteral("ListBoxItem40"), &TListPages::ListBoxItem40Click)->setText(QStringLiteral("Mark all"));
@@ -282,18 +273,17 @@ void TListPages::BuildListMenu() {
     AddMenuItem(QStringLiteral("ListBoxItem41"), &TListPages::MMenu4BClick)->setText(QStringLiteral("Feeder lists"));
     // Entries without a command of their own stay out of the menu.
     for (const char* idle : {"ListBoxItem42", "ListBoxItem45", "ListBoxItem47"})
-        MenuItems.value(QLatin1String(idle))->setVisible(false);
+        TPopupMenu::SetEntryVisible(MenuItems.value(QLatin1String(idle)), false);
     ComboBox13->setText(QStringLiteral("Options"));
 }
 
 void TListPages::ConfigureListMenu(const QString& key) {
-    for (const char* n : {"ListBoxItem41", "ListBoxItem48"}) MenuItems.value(QLatin1String(n))->setVisible(false);
-    if (key == QLatin1String("flist")) MenuItems.value(QStringLiteral("ListBoxItem41"))->setVisible(true);
-    if (key == QLatin1String("rlist")) MenuItems.value(QStringLiteral("ListBoxItem48"))->setVisible(true);
+    TPopupMenu::SetEntryVisible(MenuItems.value(QStringLiteral("ListBoxItem41")), key == QLatin1String("flist"));
+    TPopupMenu::SetEntryVisible(MenuItems.value(QStringLiteral("ListBoxItem48")), key == QLatin1String("rlist"));
     // The general commands act only where they have a list to act on.
     const bool general = key == QLatin1String("flist") || key == QLatin1String("plist") || key == QLatin1String("rlist");
     for (const char* n : {"ListBoxItem40", "ListBoxItem43", "ListBoxItem44"})
-        MenuItems.value(QLatin1String(n))->setVisible(general);
+        TPopupMenu::SetEntryVisible(MenuItems.value(QLatin1String(n)), general);
 }
 
 void TListPages::ListBoxItem40Click() {
@@ -310,7 +300,7 @@ void TListPages::ListBoxItem43Click() {
     else if (key == QLatin1String("plist")) askKey = QStringLiteral("DELETEALLPLUGS");
     else if (key == QLatin1String("rlist")) askKey = QStringLiteral("DELETEALLREPORTS");
     else return;
-    if (!Form->AskConfirmation(Form->MessageText(askKey))) return;
+    if (!Form->AskConfirmation(Form->MessageText(askKey), TForm1::Ask::Destructive)) return;
     Form->ShowBusy(QStringLiteral("Loading ..."));
     auto done = [this, key](TWorkerThread* t) { OnAllDeleted(t, key); };
     const QString token = Form->CurrentUser.api_token;
@@ -332,13 +322,14 @@ void TListPages::OnAllDeleted(TWorkerThread* t, const QString& key) {
     else field = QStringLiteral("DeletedReports"), msgKey = QStringLiteral("raportdelall");
     QString count = QStringLiteral("0");
     r.GetSimpleValue(field, count);
-    const QString text = FormatText(Form->MessageText(msgKey), {count});
+    const QString text = FormatText(Form->PluralText(msgKey, count.toLongLong()), {count});
     if (key == QLatin1String("flist")) Form->ShowTimedMessage(QStringLiteral("default"), text, 4);
     else Form->ShowMessageBar(QStringLiteral("default"), text);
     RefreshListFor(key);
 }
 
 void TListPages::ListBoxItem48Click() {
+    if (!Form->AskConfirmation(Form->MessageText(QStringLiteral("ASKSTOPALLREPORTS")), TForm1::Ask::Destructive)) return;
     Form->ShowBusy(QStringLiteral("Loading ..."));
     (new TReportThread(ApiBaseUrl, [this](TWorkerThread* t) { OnAllReportsStopped(t); }, Form,
                        Form->CurrentUser.api_token))
@@ -354,7 +345,7 @@ void TListPages::OnAllReportsStopped(TWorkerThread* t) {
     }
     QString count = QStringLiteral("0");
     r.GetSimpleValue(QStringLiteral("StoppedReports"), count);
-    Form->ShowMessageBar(QStringLiteral("default"), FormatText(Form->MessageText(QStringLiteral("raportstall")), {count}));
+    Form->ShowMessageBar(QStringLiteral("default"), FormatText(Form->PluralText(QStringLiteral("raportstall"), count.toLongLong()), {count}));
     RefreshListFor(QStringLiteral("rlist"));
 }
 

@@ -104,10 +104,21 @@ void TSiteCatalogue::CornerButton11Click() {
 
 void TSiteCatalogue::OnAutoAdded(TWorkerThread* t) {
     switch (t->GetResponse().StatusCode) {
-    case 201:
-        PostingUi::Info(Form, QStringLiteral("addnoathw"));
+    case 201: {
+        // Say what the service did: how many accounts it made, or that none were needed.
+        QString added;
+        if (!t->GetResponse().GetSimpleValue(QStringLiteral("added"), added)) {
+            PostingUi::Info(Form, QStringLiteral("addnoathw"));
+        } else if (added.toLongLong() <= 0) {
+            PostingUi::Info(Form, QStringLiteral("addnoathw0"));
+        } else {
+            Form->ShowTimedMessage(QStringLiteral("default"),
+                                   FormatText(Form->PluralText(QStringLiteral("addnoathwn"), added.toLongLong()), {added}), 8);
+        }
+        Form->ListLoaded[QStringLiteral("flist")] = false;
         Form->Posting->ControlPanel->Refresh();
         break;
+    }
     case 422:
         Form->ShowMessageBar(QStringLiteral("alert"), Form->MessageText(QStringLiteral("addnoathwer1")), QStringLiteral("autosetup"));
         break;

@@ -83,7 +83,8 @@ void TMapDialog::BuildDialog() {
     Switch1->setGeometry(20, 74, 110, 26);
 
     ComboBox18 = Make<TComboBox>(PanelGMaps, QStringLiteral("ComboBox18"));
-    ComboBox18->addItems(Maps::MarkerIcons());
+    // Marker styles are offered by name; the code goes into the request.
+    for (const QString& icon : Maps::MarkerIcons()) ComboBox18->addItem(icon, icon);
     ComboBox18->setCurrentIndex(0);
     ComboBox18->setGeometry(136, 74, 190, 26);
 
@@ -170,6 +171,7 @@ void TMapDialog::BuildDialog() {
 
     // The wording items and the switch captions follow the interface language.
     Form->AfterTranslationHooks.append([this] {
+        ApplyCodeNames();
         const QList<QPair<TSwitch*, const char*>> switches{
             {Switch1, "mapswitch1"}, {Switch3, "mapswitch3"}, {Switch2, "mapswitch2"}};
         for (const auto& s : switches) {
@@ -249,7 +251,7 @@ void TMapDialog::Button16Click() {
             if (serial == PreviewSerial) DownloadThreadFinished(w);
         },
         Form);
-    t->StaticMap(Edit2->text(), SpinBox1->text(), ComboBox18->currentText(), Switch1->isChecked());
+    t->StaticMap(Edit2->text(), SpinBox1->text(), ComboBox18->currentData().toString(), Switch1->isChecked());
 }
 
 void TMapDialog::DownloadThreadFinished(TWorkerThread* t) {
@@ -346,7 +348,8 @@ void TMapDialog::NearbyThreadFinished(TWorkerThread* t) {
     const Maps::NearbyPage page =
         r.StatusCode == 200
             ? Maps::ReadNearbyPage(doc, g->OriginLat, g->OriginLng, g->PageOffset, SpinBox7->value(),
-                                   ComboBox19->currentIndex(), [this](const QString& k) { return Form->MessageText(k); })
+                                   ComboBox19->currentIndex(), [this](const QString& k) { return Form->MessageText(k); },
+                                   QLocale(), [this](const QString& k, qint64 n) { return Form->PluralText(k, n); })
             : Maps::NearbyPage();
     if (r.StatusCode != 200 || !page.Valid) {
         Form->ShowMessageBar(QStringLiteral("alert"), Form->MessageText(QStringLiteral("GETGOOGLEIMGERROR")));
@@ -361,7 +364,8 @@ void TMapDialog::NearbyThreadFinished(TWorkerThread* t) {
     }
     EndSearch();
     Form->ShowTimedMessage(QStringLiteral("default"),
-                           Maps::FormatCount(Form->MessageText(QStringLiteral("mapernerbylistadded")),
+                           Maps::FormatCount(Form->PluralText(QStringLiteral("mapernerbylistadded"),
+                                                                g->PageOffset + page.Listed),
                                              g->PageOffset + page.Listed),
                            4);
 }
@@ -369,6 +373,17 @@ void TMapDialog::NearbyThreadFinished(TWorkerThread* t) {
 void TMapDialog::EndSearch() {
     Searching = false;
     Form->HideBusy();
+}
+
+// Marker styles and place types read as names in the user's language.
+void TMapDialog::ApplyCodeNames() {
+    const auto name = [this](const QString& prefix, const QString& code) {
+        const QString t = Form->MessageText(prefix + code);
+        return t.isEmpty() ? code : t;
+    };
+    for (int i = 0; i < ComboBox18->count(); ++i)
+        ComboBox18->setItemText(i, name(QStringLiteral("mapicon_"), ComboBox18->itemData(i).toString()));
+    for (TCheckBox* box : TypeBoxes) box->setText(name(QStringLiteral("placetype_"), box->property("code").toString()));
 }
 
 void TMapDialog::AppendDescriptionLine(const QString& line) {
@@ -383,11 +398,12 @@ void TMapDialog::SpeedButton29Click() {
         const int rows = (int(types.size()) + 1) / 2;
         for (int i = 0; i < types.size(); ++i) {
             auto* box = Make<TCheckBox>(GridLayout1, QStringLiteral("CheckBoxGMapsType%1").arg(i + 1));
-            box->setText(types.at(i));
+            box->setProperty("code", types.at(i));
             box->setChecked(true);
             grid->addWidget(box, i % rows, i / rows);
             TypeBoxes << box;
         }
+        ApplyCodeNames();
     }
     CalloutShade->setGeometry(0, 0, PanelGMaps->width(), PanelGMaps->height());
     CalloutShade->show();
@@ -401,7 +417,7 @@ void TMapDialog::CalloutShadeClick() {
     QStringList types;
     QList<bool> ticked;
     for (TCheckBox* box : TypeBoxes) {
-        types << box->text();
+        types << box->property("code").toString();
         ticked << box->isChecked();
     }
     Switch2->setProperty("TagString", Maps::PlaceTypeListFromTicks(types, ticked));

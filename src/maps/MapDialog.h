@@ -57,6 +57,7 @@ public:
     void GeocodeThreadFinished(TWorkerThread* t);
     void NearbyThreadFinished(TWorkerThread* t);
     void SpeedButton29Click();
+    void ApplyCodeNames();
     void CalloutShadeClick();
     void CloseDialog();     // hide, drop the picture (the shade's close action for Tag 4)
 

@@ -85,8 +85,8 @@ DistanceWording WordDistance(int item, double km, const QLocale& locale) {
     switch (item) {
     case 0: {
         const qint64 m = qint64(km / 0.09);  // 0.09 km a minute on foot
-        if (m == 0) return {QStringLiteral("mapernerbylist1b"), QStringLiteral("1")};
-        return {QStringLiteral("mapernerbylist1"), QString::number(m)};
+        if (m == 0) return {QStringLiteral("mapernerbylist1b"), QStringLiteral("1"), QStringLiteral("mapernerbylist1"), 1};
+        return {QStringLiteral("mapernerbylist1"), QString::number(m), QStringLiteral("mapernerbylist1"), m};
     }
     case 1: {
         const qint64 m = qint64(km * 1000.0);
@@ -150,7 +150,8 @@ bool GeocodeLocation(const QJsonDocument& answer, QString& lat, QString& lng) {
 }
 
 NearbyPage ReadNearbyPage(const QJsonDocument& answer, double originLat, double originLng, int pageOffset,
-                          double radiusKm, int wording, const MessageLookup& text, const QLocale& locale) {
+                          double radiusKm, int wording, const MessageLookup& text, const QLocale& locale,
+                          const PluralLookup& plural) {
     NearbyPage page;
     const QJsonObject root = answer.object();
     const QJsonValue resultsValue = root.value(QStringLiteral("results"));
@@ -176,7 +177,10 @@ NearbyPage ReadNearbyPage(const QJsonDocument& answer, double originLat, double 
             break;
         }
         const DistanceWording w = WordDistance(wording, d, locale);
-        page.Lines << (w.Key.isEmpty() ? QString() : FormatLine(text(w.Key), name, w.Value));
+        const QString pattern = w.Key.isEmpty()                       ? QString()
+                                : (plural && w.Count >= 0) ? plural(w.PluralKey, w.Count)
+                                                           : text(w.Key);
+        page.Lines << (w.Key.isEmpty() ? QString() : FormatLine(pattern, name, w.Value));
         ++page.Listed;
     }
     page.Complete = walkedAll;

@@ -38,6 +38,8 @@ double DistanceKm(double lat1, double lng1, double lat2, double lng2);
 struct DistanceWording {
     QString Key;    // message key of the line; empty for "no wording"
     QString Value;  // the distance as text
+    QString PluralKey;  // counted message key for the value, when the wording counts (minutes)
+    qint64 Count = -1;
 };
 DistanceWording WordDistance(int item, double km, const QLocale& locale = QLocale());
 
@@ -64,8 +66,10 @@ struct NearbyPage {
     bool Valid = false;      // the answer had a "results" array
 };
 using MessageLookup = std::function<QString(const QString&)>;
+// A counted message in the plural form for the count (TTranslater::PluralText).
+using PluralLookup = std::function<QString(const QString&, qint64)>;
 NearbyPage ReadNearbyPage(const QJsonDocument& answer, double originLat, double originLng, int pageOffset,
                           double radiusKm, int wording, const MessageLookup& text,
-                          const QLocale& locale = QLocale());
+                          const QLocale& locale = QLocale(), const PluralLookup& plural = {});
 
 } // namespace Maps

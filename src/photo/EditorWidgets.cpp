@@ -68,16 +68,34 @@ void TImageViewer::resizeEvent(QResizeEvent* e) {
     UpdateBars();
 }
 
-void TImageViewer::paintEvent(QPaintEvent*) {
-    QPainter p(viewport());
-    p.fillRect(viewport()->rect(), QColor(32, 33, 36));
-    if (Picture.isNull()) return;
+QPointF TImageViewer::ContentOrigin() const {
     const QSizeF c = ContentSize();
     const QSize v = viewport()->size();
     const double x = c.width() < v.width() ? (v.width() - c.width()) / 2 : -horizontalScrollBar()->value();
     const double y = c.height() < v.height() ? (v.height() - c.height()) / 2 : -verticalScrollBar()->value();
+    return QPointF(x, y);
+}
+
+QPointF TImageViewer::MapToPicture(QPointF pos) const {
+    if (Scale <= 0) return QPointF();
+    return (pos - ContentOrigin()) / Scale;
+}
+
+QPointF TImageViewer::MapFromPicture(QPointF pos) const { return pos * Scale + ContentOrigin(); }
+
+void TImageViewer::paintEvent(QPaintEvent*) {
+    QPainter p(viewport());
+    p.fillRect(viewport()->rect(), QColor(32, 33, 36));
+    if (Picture.isNull()) return;
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.drawImage(QRectF(QPointF(x, y), c), Picture);
+    p.drawImage(QRectF(ContentOrigin(), ContentSize()), Picture);
+}
+
+// The press is taken, so that its release comes here too (the window is shown
+// through a graphics view, which sends the release only to whoever took the press).
+void TImageViewer::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) e->accept();
+    else QAbstractScrollArea::mousePressEvent(e);
 }
 
 void TImageViewer::mouseReleaseEvent(QMouseEvent* e) {
@@ -173,7 +191,12 @@ TCropShade::TCropShade(QWidget* parent, const QString& name) : QWidget(parent) {
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
+// The part being kept stays clear, so the crop in progress shows.
 void TCropShade::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    p.fillRect(rect(), QColor(0, 0, 0, 110));
+    QRegion shade(rect());
+    for (auto* sel : findChildren<TSelection*>(Qt::FindDirectChildrenOnly))
+        if (sel->isVisible()) shade -= QRegion(sel->geometry());
+    p.setClipRegion(shade);
+    p.fillRect(rect(), QColor(0, 0, 0, 140));
 }

@@ -29,12 +29,20 @@ public:
     void BestFit();                      // the whole picture inside the viewer
     QSizeF ContentSize() const { return QSizeF(Picture.size()) * Scale; }
     QPointF ViewportPosition() const;    // scroll offset in content units
+    // Where the picture's top-left corner is drawn in the viewport (the bars
+    // beside a picture smaller than the viewer, or minus the scroll offset).
+    QPointF ContentOrigin() const;
+    // The picture pixel under a point of the viewport (may lie outside the
+    // picture); and back.
+    QPointF MapToPicture(QPointF viewportPos) const;
+    QPointF MapFromPicture(QPointF picturePos) const;
     void SetShowScrollBars(bool on);
     bool ShowScrollBars() const { return ScrollBars; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     void wheelEvent(QWheelEvent*) override;
     void scrollContentsBy(int, int) override { viewport()->update(); }

@@ -3,6 +3,7 @@
 #include "photo/Parallel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -453,6 +454,210 @@ QImage Lens(const QImage& in, QPointF c, double rx, double ry, double inner, dou
                     return rb | g;
                 };
                 d[x] = mix(mix(p00, p01, fx), mix(p10, p11, fx), fy);
+            }
+        }
+    });
+    return out;
+}
+
+// --- marketplace tools -------------------------------------------------------
+
+namespace {
+
+// Mean colour of each k x k cell of the region (x0, y0, m x m) of in, as an
+// n x n RGB32 picture (n = ceil(m / k)).
+QImage CellMeans(const QImage& in, int x0, int y0, int m, int k) {
+    const int n = (m + k - 1) / k;
+    QImage small(n, n, QImage::Format_RGB32);
+    uchar* const sb = small.bits();
+    const qsizetype sbpl = small.bytesPerLine();
+    PhotoParallel::For(n, 4, [&](int r0, int r1) {
+        std::vector<quint32> acc(size_t(n) * 3);
+        for (int r = r0; r < r1; ++r) {
+            std::fill(acc.begin(), acc.end(), 0u);
+            const int ya = y0 + r * k, yb = std::min(y0 + m, ya + k);
+            for (int y = ya; y < yb; ++y) {
+                const quint32* s = reinterpret_cast<const quint32*>(in.constScanLine(y)) + x0;
+                for (int x = 0; x < m; ++x) {
+                    quint32* a = &acc[size_t(x / k) * 3];
+                    const quint32 p = s[x];
+                    a[0] += (p >> 16) & 255;
+                    a[1] += (p >> 8) & 255;
+                    a[2] += p & 255;
+                }
+            }
+            quint32* d = reinterpret_cast<quint32*>(sb + r * sbpl);
+            for (int c = 0; c < n; ++c) {
+                const quint32 cnt = quint32((yb - ya) * (std::min(m, (c + 1) * k) - c * k));
+                const quint32* a = &acc[size_t(c) * 3];
+                d[c] = 0xFF000000u | ((a[0] + cnt / 2) / cnt) << 16 | ((a[1] + cnt / 2) / cnt) << 8 | ((a[2] + cnt / 2) / cnt);
+            }
+        }
+    });
+    return small;
+}
+
+// Three box passes each way over a small RGB32 picture, edges clamped.
+void BlurSmall(QImage& img, int r) {
+    if (r <= 0) return;
+    const int w = img.width(), h = img.height();
+    std::vector<int> plane(size_t(w) * h), tmp(size_t(w) * h);
+    for (int ch = 0; ch < 3; ++ch) {
+        const int shift = 16 - 8 * ch;
+        for (int y = 0; y < h; ++y) {
+            const quint32* s = reinterpret_cast<const quint32*>(img.constScanLine(y));
+            for (int x = 0; x < w; ++x) plane[size_t(y) * w + x] = int((s[x] >> shift) & 255) << 8;
+        }
+        auto pass = [&](const int* src, int* dst, int n, int stride, int count, int lineStride) {
+            for (int l = 0; l < count; ++l) {
+                const int* s = src + size_t(l) * lineStride;
+                int* d = dst + size_t(l) * lineStride;
+                long sum = long(s[0]) * (r + 1);
+                for (int i = 1; i <= r; ++i) sum += s[size_t(std::min(i, n - 1)) * stride];
+                for (int i = 0; i < n; ++i) {
+                    d[size_t(i) * stride] = int(sum / (2 * r + 1));
+                    sum += s[size_t(std::min(i + r + 1, n - 1)) * stride] - s[size_t(std::max(i - r, 0)) * stride];
+                }
+            }
+        };
+        for (int k = 0; k < 3; ++k) {
+            pass(plane.data(), tmp.data(), w, 1, h, w);
+            std::swap(plane, tmp);
+        }
+        for (int k = 0; k < 3; ++k) {
+            pass(plane.data(), tmp.data(), h, w, w, 1);
+            std::swap(plane, tmp);
+        }
+        uchar* const b = img.bits();
+        for (int y = 0; y < h; ++y) {
+            quint32* d = reinterpret_cast<quint32*>(b + y * img.bytesPerLine());
+            for (int x = 0; x < w; ++x) {
+                const quint32 v = quint32(std::clamp((plane[size_t(y) * w + x] + 128) >> 8, 0, 255));
+                d[x] = (d[x] & ~(0xFFu << shift)) | v << shift;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+QImage SquarePad(const QImage& in, bool blurred) {
+    const int w = in.width(), h = in.height();
+    const int side = std::max(w, h), m = std::min(w, h);
+    if (w == h || m <= 0) return in.copy();
+    QImage out(side, side, in.format());
+    uchar* const ob = out.bits();
+    const qsizetype obpl = out.bytesPerLine();
+    const int ox = (side - w) / 2, oy = (side - h) / 2;
+
+    // The background: white, or the middle square of the photo enlarged to
+    // the whole square and blurred (averaged down to about 96 x 96, blurred
+    // there, and widened back bilinearly).
+    QImage small;
+    int n = 0;
+    if (blurred) {
+        small = CellMeans(in, (w - m) / 2, (h - m) / 2, m, std::max(1, m / 96));
+        n = small.width();
+        BlurSmall(small, std::max(1, n / 24));
+    }
+    const float step = n > 0 ? float(n) / float(side) : 0.f;
+    auto fillRows = [&](int y0, int y1, int xa, int xb) {
+        for (int y = y0; y < y1; ++y) {
+            quint32* d = reinterpret_cast<quint32*>(ob + y * obpl);
+            if (!blurred) {
+                std::fill(d + xa, d + xb, 0xFFFFFFFFu);
+                continue;
+            }
+            const float sy = std::clamp((float(y) + 0.5f) * step - 0.5f, 0.f, float(n - 1));
+            const int iy = std::min(int(sy), n - 1), iy1 = std::min(iy + 1, n - 1);
+            const int fy = int((sy - float(iy)) * 256.f);
+            const quint32* r0 = reinterpret_cast<const quint32*>(small.constScanLine(iy));
+            const quint32* r1 = reinterpret_cast<const quint32*>(small.constScanLine(iy1));
+            for (int x = xa; x < xb; ++x) {
+                const float sx = std::clamp((float(x) + 0.5f) * step - 0.5f, 0.f, float(n - 1));
+                const int ix = std::min(int(sx), n - 1), ix1 = std::min(ix + 1, n - 1);
+                const int fx = int((sx - float(ix)) * 256.f);
+                auto mix = [](quint32 a, quint32 b, int f) {
+                    const quint32 ag = (a >> 8) & 0x00FF00FFu, arb = a & 0x00FF00FFu;
+                    const quint32 bg = (b >> 8) & 0x00FF00FFu, brb = b & 0x00FF00FFu;
+                    const quint32 rb = ((arb * quint32(256 - f) + brb * quint32(f) + 0x00800080u) >> 8) & 0x00FF00FFu;
+                    const quint32 g = (ag * quint32(256 - f) + bg * quint32(f) + 0x00800080u) & 0xFF00FF00u;
+                    return rb | g;
+                };
+                d[x] = mix(mix(r0[ix], r0[ix1], fx), mix(r1[ix], r1[ix1], fx), fy) | 0xFF000000u;
+            }
+        }
+    };
+    PhotoParallel::For(side, kMinRows, [&](int y0, int y1) {
+        if (w > h) {
+            // Bands above and below the photo, the photo's rows in between.
+            fillRows(std::max(y0, 0), std::min(y1, oy), 0, side);
+            fillRows(std::max(y0, oy + h), y1, 0, side);
+            for (int y = std::max(y0, oy); y < std::min(y1, oy + h); ++y)
+                std::memcpy(ob + y * obpl, in.constScanLine(y - oy), size_t(w) * 4);
+        } else {
+            for (int y = y0; y < y1; ++y) {
+                fillRows(y, y + 1, 0, ox);
+                fillRows(y, y + 1, ox + w, side);
+                std::memcpy(ob + y * obpl + size_t(ox) * 4, in.constScanLine(y), size_t(w) * 4);
+            }
+        }
+    });
+    return out;
+}
+
+QImage AutoEnhance(const QImage& in) {
+    const int w = in.width(), h = in.height();
+    if (w <= 0 || h <= 0) return in;
+    // Histogram of each colour over every other row (plenty for percentiles).
+    const int rows = (h + 1) / 2;
+    const int chunks = std::max(1, std::min(PhotoParallel::Threads() * 2, rows / 8));
+    std::vector<std::array<quint32, 768>> parts(static_cast<size_t>(chunks));
+    for (auto& p : parts) p.fill(0);
+    PhotoParallel::For(chunks, 1, [&](int c0, int c1) {
+        for (int c = c0; c < c1; ++c) {
+            quint32* hist = parts[size_t(c)].data();
+            for (int r = int(qint64(rows) * c / chunks); r < int(qint64(rows) * (c + 1) / chunks); ++r) {
+                const quint32* s = reinterpret_cast<const quint32*>(in.constScanLine(2 * r));
+                for (int x = 0; x < w; ++x) {
+                    const quint32 p = s[x];
+                    ++hist[(p >> 16) & 255];
+                    ++hist[256 + ((p >> 8) & 255)];
+                    ++hist[512 + (p & 255)];
+                }
+            }
+        }
+    });
+    std::array<quint64, 768> hist{};
+    for (const auto& p : parts)
+        for (int i = 0; i < 768; ++i) hist[size_t(i)] += p[size_t(i)];
+    const quint64 total = quint64(rows) * quint64(w);
+    const quint64 clip = total / 200;  // 0.5 % at each end
+    uchar lut[3][256];
+    for (int ch = 0; ch < 3; ++ch) {
+        const quint64* hc = hist.data() + ch * 256;
+        int lo = 0, hi = 255;
+        for (quint64 acc = 0; lo < 255 && (acc += hc[lo]) <= clip;) ++lo;
+        for (quint64 acc = 0; hi > 0 && (acc += hc[hi]) <= clip;) --hi;
+        // A nearly flat channel is not stretched past 4x (noise would show).
+        if (hi - lo < 64) {
+            const int mid = (hi + lo) / 2;
+            lo = std::max(0, mid - 32);
+            hi = std::min(255, lo + 64);
+        }
+        for (int v = 0; v < 256; ++v) lut[ch][v] = uchar(std::clamp(((v - lo) * 255 + (hi - lo) / 2) / (hi - lo), 0, 255));
+    }
+    QImage out = Like(in);
+    uchar* const ob = out.bits();
+    const qsizetype obpl = out.bytesPerLine();
+    PhotoParallel::For(h, kMinRows, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const quint32* s = reinterpret_cast<const quint32*>(in.constScanLine(y));
+            quint32* d = reinterpret_cast<quint32*>(ob + y * obpl);
+            for (int x = 0; x < w; ++x) {
+                const quint32 p = s[x];
+                d[x] = (p & 0xFF000000u) | quint32(lut[0][(p >> 16) & 255]) << 16 | quint32(lut[1][(p >> 8) & 255]) << 8 |
+                       lut[2][p & 255];
             }
         }
     });

@@ -22,6 +22,12 @@ QImage Sharpen(const QImage& in, double amount);
 // Elliptical lens at c: radii rx, ry; inside `inner` (0..1 of the radii) the
 // picture is enlarged by mag, between inner and 1 it eases back to 1.
 QImage Lens(const QImage& in, QPointF c, double rx, double ry, double inner, double mag);
+// The picture centred on a square of its longer side; the rest white, or a
+// blurred copy of the photo's middle enlarged to fill the square.
+QImage SquarePad(const QImage& in, bool blurred);
+// Levels and white balance: each colour stretched so that its darkest and
+// brightest 0.5 % of the histogram reach 0 and 255.
+QImage AutoEnhance(const QImage& in);
 // Grey level plane (luma, 0..255), rows of width bytes.
 void GreyPlane(const QImage& in, uchar* out);
 

@@ -6,6 +6,8 @@
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QUuid>
@@ -15,6 +17,7 @@
 #include "config/Config.h"
 #include "photo/EditorWidgets.h"
 #include "photo/PhotoIntake.h"
+#include "config/Paths.h"
 
 namespace {
 
@@ -38,6 +41,7 @@ TPhotoEditorDialog::TPhotoEditorDialog(TForm1* form) : QObject(form), Form(form)
     Form->DialogCloseHooks[22] = [this] { return CloseEditor(false); };
     Form->AfterTranslationHooks.append([this] { ApplyTexts(); });
     ApplyTexts();
+    PanelImageEditor->installEventFilter(this);
 }
 
 TPhotoEditorDialog::~TPhotoEditorDialog() = default;
@@ -45,13 +49,14 @@ TPhotoEditorDialog::~TPhotoEditorDialog() = default;
 void TPhotoEditorDialog::Build() {
     PanelImageEditor = Make<TPanel>(Form, QStringLiteral("PanelImageEditor"));
     PanelImageEditor->setProperty("Tag", 2);
-    PanelImageEditor->setFixedSize(AreaWidth + 20 + 240, AreaHeight + 20);
+    // The top strip leaves room for the dialog's close button.
+    PanelImageEditor->setFixedSize(AreaWidth + 20 + 240, AreaHeight + 50);
     PanelImageEditor->setAutoFillBackground(true);
     PanelImageEditor->setStyleSheet(QStringLiteral("#PanelImageEditor { background: #f4f5f7; border: 1px solid #c8ccd2; border-radius: 6px; }"));
     PanelImageEditor->hide();
 
     Layout2 = Make<TLayout>(PanelImageEditor, QStringLiteral("Layout2"));
-    Layout2->setGeometry(10, 10, AreaWidth, AreaHeight);
+    Layout2->setGeometry(10, 40, AreaWidth, AreaHeight);
 
     Rectangle5 = new TCropShade(Layout2, QStringLiteral("Rectangle5"));
     Rectangle5->hide();
@@ -59,7 +64,7 @@ void TPhotoEditorDialog::Build() {
     Selection1->GripSize = 10;
 
     auto* column = Make<TLayout>(PanelImageEditor, QStringLiteral("LayoutEditorTools"));
-    column->setGeometry(AreaWidth + 20, 10, 230, AreaHeight);
+    column->setGeometry(AreaWidth + 20, 40, 230, AreaHeight);
     BuildTools(column);
 }
 
@@ -192,7 +197,33 @@ void TPhotoEditorDialog::BuildTools(QWidget* column) {
             if (IsOpen() && !Applying) ComboBox17Change();
         });
     }
+    // 6: marketplace-ready photos
+    {
+        QWidget* c = section(5);
+        auto* l = new QVBoxLayout(c);
+        l->setContentsMargins(0, 0, 0, 0);
+        auto* white = button(c, "ButtonSquareWhite", "Square, white");
+        auto* blur = button(c, "ButtonSquareBlur", "Square, blurred");
+        auto* enhance = button(c, "ButtonAutoEnhance", "Auto enhance");
+        l->addWidget(white);
+        l->addWidget(blur);
+        l->addWidget(enhance);
+        connect(white, &QPushButton::clicked, this, [this] { ButtonSquareClick(false); });
+        connect(blur, &QPushButton::clicked, this, [this] { ButtonSquareClick(true); });
+        connect(enhance, &QPushButton::clicked, this, [this] { ButtonAutoEnhanceClick(); });
+    }
     v->addStretch(1);
+    {
+        auto* h = new QHBoxLayout;
+        ButtonUndo = button(column, "ButtonUndo", "Undo");
+        ButtonReset = button(column, "ButtonReset", "Reset");
+        ButtonUndo->setToolTip(QKeySequence(QKeySequence::Undo).toString(QKeySequence::NativeText));
+        h->addWidget(ButtonUndo);
+        h->addWidget(ButtonReset);
+        v->addLayout(h);
+        connect(ButtonUndo, &QPushButton::clicked, this, [this] { ButtonUndoClick(); });
+        connect(ButtonReset, &QPushButton::clicked, this, [this] { ButtonResetClick(); });
+    }
     auto* save = button(column, "Button19", "Save");
     save->setMinimumHeight(34);
     v->addWidget(save);
@@ -249,7 +280,7 @@ void TPhotoEditorDialog::SetExpanded(int index, bool on) {
     if (QWidget* content = e->findChild<QWidget*>(QStringLiteral("ExpanderContent%1").arg(index + 1)))
         content->setVisible(on);
     if (!on) return;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 6; ++i)
         if (i != index && Expanders[i]->isChecked()) Expanders[i]->setChecked(false);
 }
 
@@ -257,10 +288,122 @@ bool TPhotoEditorDialog::TextSectionExpanded() const { return Expanders[4]->isCh
 
 QImage TPhotoEditorDialog::ShownPicture() const { return ImageViewer1 ? ImageViewer1->Bitmap() : QImage(); }
 
-void TPhotoEditorDialog::ShowPicture(const QImage& img) {
-    if (!ImageViewer1) return;
-    ImageViewer1->SetBitmap(img);
+void TPhotoEditorDialog::ShowEdits() {
+    if (!ImageViewer1 || !Edits.IsOpen()) return;
+    PlaceViewer();
+    ImageViewer1->SetBitmap(Edits.Shown());
     if (!ZoomMode()) ImageViewer1->BestFit();
+    ButtonUndo->setEnabled(Edits.CanUndo());
+    ButtonReset->setEnabled(Edits.Count() > 0);
+}
+
+QPointF TPhotoEditorDialog::PicturePointAt(QPointF viewerPos) const {
+    if (!ImageViewer1 || !Edits.IsOpen()) return QPointF();
+    const QPointF shown = ImageViewer1->MapToPicture(viewerPos);
+    const QPointF s = Edits.Scale();
+    return QPointF(shown.x() / s.x(), shown.y() / s.y());
+}
+
+void TPhotoEditorDialog::PushEdit(const PhotoEdits::Edit& e) {
+    CloseOpenEdit();
+    Edits.Push(e);
+    ShowEdits();
+}
+
+// The filter list and its controls, and the text tool, stop following an
+// edit once another one is made on top of it: it stays in the photo as made.
+void TPhotoEditorDialog::CloseOpenEdit() {
+    if (FilterEditOpen) {
+        FilterEditOpen = false;
+        EditorFilter = PhotoFilters::CreateNeutralFilter();
+        const QSignalBlocker b(ComboBox15);
+        ComboBox15->setCurrentIndex(0);
+        LoadFilterSettings(QString(), QString(), {});
+    }
+    TextEditOpen = false;
+}
+
+int TPhotoEditorDialog::FilterItemOf(const QString& name) const {
+    for (int k = 1; k < 13; ++k)
+        if (name.compare(QLatin1String(kFilterItems[k]), Qt::CaseInsensitive) == 0) return k;
+    return 0;
+}
+
+QList<QPair<QString, QVariant>> TPhotoEditorDialog::FilterValues() const {
+    QList<QPair<QString, QVariant>> values;
+    if (!EditorFilter) return values;
+    for (const auto& v : EditorFilter->FilterClass().Values) values.append({v.Name, v.Value});
+    return values;
+}
+
+void TPhotoEditorDialog::SyncToolsWithTop() {
+    FilterEditOpen = TextEditOpen = false;
+    const PhotoEdits::Edit* top = Edits.Top();
+    Applying = true;
+    if (top && top->What == PhotoEdits::Kind::Filter) {
+        EditorFilter = PhotoFilters::CreateFilter(top->Filter);
+        if (EditorFilter) {
+            for (const auto& kv : top->Values) {
+                EditorFilter->SetFloat(kv.first, kv.second.toDouble());
+                if (kv.second.typeId() == QMetaType::QPointF) EditorFilter->SetPoint(kv.first, kv.second.toPointF());
+            }
+            FilterEditOpen = true;
+            const QSignalBlocker b(ComboBox15);
+            ComboBox15->setCurrentIndex(FilterItemOf(top->Filter));
+            const PhotoFilters::TFilterRec rec = EditorFilter->FilterClass();
+            LoadFilterSettings(rec.Name, rec.Desc, rec.Values);
+        }
+    }
+    if (!FilterEditOpen) {
+        EditorFilter = PhotoFilters::CreateNeutralFilter();
+        const QSignalBlocker b(ComboBox15);
+        ComboBox15->setCurrentIndex(0);
+        LoadFilterSettings(QString(), QString(), {});
+    }
+    if (top && top->What == PhotoEdits::Kind::Text) {
+        TextEditOpen = true;
+        const QSignalBlocker b(Edit4);
+        Edit4->setText(top->Text);
+        SpinBox3->setValue(top->At.x());
+        SpinBox4->setValue(top->At.y());
+        SpinBox5->setValue(top->Angle);
+        PresetPixelSize = top->Style.PixelSize;
+    }
+    Applying = false;
+}
+
+void TPhotoEditorDialog::ButtonUndoClick() {
+    if (!IsOpen() || !Edits.Undo()) return;
+    SyncToolsWithTop();
+    ShowEdits();
+}
+
+void TPhotoEditorDialog::ButtonResetClick() {
+    if (!IsOpen()) return;
+    Edits.Reset();
+    SyncToolsWithTop();
+    ShowEdits();
+}
+
+void TPhotoEditorDialog::ButtonSquareClick(bool blurred) {
+    if (IsOpen()) PushEdit(PhotoEdits::Edit::Square(blurred));
+}
+
+void TPhotoEditorDialog::ButtonAutoEnhanceClick() {
+    if (IsOpen()) PushEdit(PhotoEdits::Edit::Enhance());
+}
+
+// Ctrl+Z (the platform's undo key) anywhere in the editor that does not use
+// it itself (the text field keeps its own undo).
+bool TPhotoEditorDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == PanelImageEditor && event->type() == QEvent::KeyPress && IsOpen()) {
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (ke->matches(QKeySequence::Undo)) {
+            ButtonUndoClick();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 // --- opening -----------------------------------------------------------------
@@ -270,7 +413,7 @@ void TPhotoEditorDialog::OnClickOnImage(QWidget* control) {
     if (!control || !control->inherits("TImage")) return;
     const QString name = control->property("TagString").toString();
     if (name.isEmpty()) return;  // slot still loading
-    OpenForStrip(control->property("Tag").toInt(), QStringLiteral("tmp/") + name + QStringLiteral(".jpg"));
+    OpenForStrip(control->property("Tag").toInt(), Paths::TempFile(name));
 }
 
 bool TPhotoEditorDialog::OpenForStrip(int position, const QString& file) {
@@ -288,6 +431,8 @@ bool TPhotoEditorDialog::OpenForStrip(int position, const QString& file) {
     ImageViewer1->lower();
     ImageViewer1->show();
     EditorFilter = PhotoFilters::CreateNeutralFilter();
+    FilterEditOpen = TextEditOpen = false;
+    PresetPixelSize = 0;
     ImageViewer1->Tag = position;
     ImageViewer1->TagString = QFileInfo(file).completeBaseName();
     OpenFile = file;
@@ -297,15 +442,16 @@ bool TPhotoEditorDialog::OpenForStrip(int position, const QString& file) {
         if (auto* c = Form->Ctl<QLineEdit>(QStringLiteral("CEdit8"))) contact = c->text();
         Edit4->setText(Form->MessageText(QStringLiteral("Edit4")) + contact);
     }
-    ImageViewer1->SetBitmap(img);
-    EditorBaseBitmap = img;
-    ImageViewer1->BestFit();
+    Edits.Open(img, PreviewBox());
+    ShowEdits();
 
     PanelImageEditor->move(std::max(0, (Form->width() - PanelImageEditor->width()) / 2),
                            std::max(0, (Form->height() - PanelImageEditor->height()) / 2));
     Form->OpenDialogPanel(PanelImageEditor, 2);
     PanelImageEditor->show();
     PanelImageEditor->raise();
+    PanelImageEditor->setFocusPolicy(Qt::StrongFocus);
+    PanelImageEditor->setFocus();
     auto* fade = new QGraphicsOpacityEffect(PanelImageEditor);
     PanelImageEditor->setGraphicsEffect(fade);
     auto* anim = new QPropertyAnimation(fade, "opacity", PanelImageEditor);
@@ -333,6 +479,8 @@ void TPhotoEditorDialog::LoadTextSettings() {
 void TPhotoEditorDialog::ComboBox15Change() {
     if (!IsOpen()) return;
     const int k = ComboBox15->currentIndex();
+    // Another choice replaces the filter being tried; a filter chosen after
+    // other edits goes on top of them.
     if (k >= 1 && k <= 12) {
         auto f = PhotoFilters::CreateFilter(QLatin1String(kFilterItems[k]));
         if (!f) {
@@ -340,22 +488,33 @@ void TPhotoEditorDialog::ComboBox15Change() {
             return;
         }
         EditorFilter = std::move(f);
+        const PhotoEdits::Edit e = PhotoEdits::Edit::FilterOf(QLatin1String(kFilterItems[k]), FilterValues());
+        if (FilterEditOpen) {
+            Edits.ReplaceTop(e);
+        } else {
+            TextEditOpen = false;
+            Edits.Push(e);
+        }
+        FilterEditOpen = true;
     } else if (k == 0) {
         EditorFilter = PhotoFilters::CreateNeutralFilter();
-        ShowPicture(EditorBaseBitmap);
+        if (FilterEditOpen) Edits.Undo();
+        FilterEditOpen = false;
     }
     if (EditorFilter) {
         const PhotoFilters::TFilterRec rec = EditorFilter->FilterClass();
-        UpdateEffect();
+        ShowEdits();
         LoadFilterSettings(rec.Name, rec.Desc, rec.Values);
     }
 }
 
+// The open filter with its current values, on the picture as it was before it.
 void TPhotoEditorDialog::UpdateEffect() {
-    if (!EditorFilter || !ImageViewer1) return;
-    EditorFilter->SetBitmap(QStringLiteral("Input"), EditorBaseBitmap);
-    const QImage out = EditorFilter->GetBitmap(QStringLiteral("Output"));
-    ShowPicture(out.isNull() ? EditorBaseBitmap : out);
+    if (!EditorFilter || !ImageViewer1 || !FilterEditOpen) return;
+    const PhotoEdits::Edit* top = Edits.Top();
+    if (!top || top->What != PhotoEdits::Kind::Filter) return;
+    Edits.ReplaceTop(PhotoEdits::Edit::FilterOf(top->Filter, FilterValues()));
+    ShowEdits();
 }
 
 double TPhotoEditorDialog::TrackValue(const TTrackBar* bar) { return bar->value() / TrackScale; }
@@ -380,7 +539,7 @@ void TPhotoEditorDialog::LoadFilterSettings(const QString&, const QString&,
         bar->setValue(int(std::lround(v.Value.toDouble() * TrackScale)));
         bar->setToolTip(v.Name);
         bar->setProperty("TagString", v.Name);
-        bar->setTracking(false);  // one change when the thumb is released
+        bar->setTracking(true);  // the picture follows the thumb
         connect(bar, &QSlider::valueChanged, this, [this, bar] { DoOnChangedEffectParam(bar); });
         FilterGrid->addWidget(label, row++, 0);
         FilterGrid->addWidget(bar, row++, 0);
@@ -401,7 +560,8 @@ void TPhotoEditorDialog::ResetImageEditor(bool release, bool hide) {
         delete ImageViewer1;
         ImageViewer1 = nullptr;
         EditorFilter.reset();
-        EditorBaseBitmap = QImage();
+        Edits.Close();
+        FilterEditOpen = TextEditOpen = false;
         OpenFile.clear();
         Button24->setChecked(false);
         SpeedButton3->hide();
@@ -418,23 +578,30 @@ void TPhotoEditorDialog::ResetImageEditor(bool release, bool hide) {
 
 void TPhotoEditorDialog::Button19Click() {
     if (!IsOpen()) return;
+    // A crop still being marked is applied only when the user says so;
+    // otherwise the editor stays open with the crop on screen.
     if (Rectangle5->isVisible()) {
+        if (!Form->AskConfirmation(Form->MessageText(QStringLiteral("photocropapply")))) return;
         CommitCrop();
-        return;
     }
-    // The edited picture becomes a new temporary file beside the old one; the
-    // old file goes only once the strip has taken the new one.
+    // Every edit on the full-size photo, into a new temporary file beside the
+    // old one; the old file goes only once the strip has taken the new one.
     const QString dir = QFileInfo(OpenFile).path();
     const QString newFile = (dir == QLatin1String(".") ? QString() : dir + QLatin1Char('/')) + NewPhotoName() + QStringLiteral(".jpg");
     QDir().mkpath(dir);
-    if (!PhotoIntake::SaveJpeg(ShownPicture(), newFile, 70)) {
+    if (!PhotoIntake::SaveJpeg(Edits.Render(), newFile, 70)) {
+        QFile::remove(newFile);
         Form->ShowMessageBar(QStringLiteral("alert"), Form->MessageText(QStringLiteral("photosavefail")));
         return;  // the editor stays open with the work on screen
     }
     const int position = ImageViewer1->Tag;
     const QString oldFile = OpenFile;
     if (OnSaved) {
-        OnSaved(position, newFile);
+        if (!OnSaved(position, newFile)) {
+            QFile::remove(newFile);
+            Form->ShowMessageBar(QStringLiteral("alert"), Form->MessageText(QStringLiteral("photostripfail")));
+            return;
+        }
         if (QFileInfo(oldFile).absoluteFilePath() != QFileInfo(newFile).absoluteFilePath()) QFile::remove(oldFile);
     }
     if (auto* shade = Form->Ctl<QWidget>(QStringLiteral("Panel6"))) {
@@ -445,7 +612,7 @@ void TPhotoEditorDialog::Button19Click() {
 }
 
 bool TPhotoEditorDialog::CloseEditor(bool ask) {
-    if (ask && IsOpen() && !Form->AskConfirmation(Form->MessageText(QStringLiteral("dialogcloseeditor")))) return false;
+    if (ask && IsOpen() && !Form->AskConfirmation(Form->MessageText(QStringLiteral("dialogcloseeditor")), TForm1::Ask::Destructive)) return false;
     ResetImageEditor(true, true);
     return true;
 }

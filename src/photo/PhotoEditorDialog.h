@@ -4,10 +4,11 @@
 //
 // The strip opens it with OpenForStrip(position, file) — or through
 // OnClickOnImage with the clicked TImage, whose "Tag"/"TagString" properties
-// carry the position and the temporary file's base name. On "save" the edited
-// picture is written as a new temporary JPEG beside the old one (new GUID
-// name, quality 70), OnSaved(position, newFile) tells the strip to take it,
-// and the old file is deleted.
+// carry the position and the temporary file's base name. Edits build on each
+// other (PhotoEdits::TEditStack) on a preview; on "save" every edit is applied
+// to the full-size photo, written as a new temporary JPEG beside the old one
+// (new GUID name, quality 70), OnSaved(position, newFile) hands it to the
+// strip, and only when the strip took it is the old file deleted.
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include "photo/EditStack.h"
 #include "photo/PhotoFilters.h"
 #include "photo/TextOverlay.h"
 
@@ -46,19 +48,25 @@ public:
 
     // --- opening, saving, closing ---
     // Opens the editor on the strip photo at position (1-based) held in file
-    // ("tmp/<GUID>.jpg"). False when the file cannot be read.
+    // (Paths::TempFile(<GUID>)). False when the file cannot be read.
     bool OpenForStrip(int position, const QString& file);
     // The strip's click handler: ignores controls that are not a TImage.
     void OnClickOnImage(QWidget* control);
-    // Called after a save with the strip position and the new file's path.
-    std::function<void(int position, const QString& newFile)> OnSaved;
+    // Called after a save with the strip position and the new file's path;
+    // false when the strip could not take it (the old file is then kept).
+    std::function<bool(int position, const QString& newFile)> OnSaved;
     bool IsOpen() const { return ImageViewer1 != nullptr; }
 
     // --- editor state ---
     TImageViewer* ImageViewer1 = nullptr;
-    QImage EditorBaseBitmap;
+    // The edits so far; the filter of the open filter edit (neutral when none).
+    PhotoEdits::TEditStack Edits;
     std::unique_ptr<PhotoFilters::TFilter> EditorFilter;
     QImage ShownPicture() const;
+    // The preview fits twice the picture area (zoom and large screens).
+    static QSize PreviewBox() { return QSize(2 * AreaWidth, 2 * AreaHeight); }
+    // Full-size pixel of the current picture under a point of the viewer.
+    QPointF PicturePointAt(QPointF viewerPos) const;
 
     // --- filter pipeline ---
     void ComboBox15Change();
@@ -90,10 +98,11 @@ public:
     void ComboBox17Change();
     void ImageViewer1MouseUp(QPointF pos);
     void FillFontList();
-    // The magnifier centre multiplier for a click: trunc(0.01 / radius) + 1.15
-    // (1.15 for a radius of 0: no division by zero).
-    static double MagnifierFactor(double radius);
     TextOverlay::Style CurrentTextStyle() const;
+    void ButtonUndoClick();
+    void ButtonResetClick();
+    void ButtonSquareClick(bool blurred);
+    void ButtonAutoEnhanceClick();
 
     // --- controls (designer names) ---
     TPanel* PanelImageEditor = nullptr;
@@ -101,7 +110,7 @@ public:
     TComboBox* ComboBox15 = nullptr;
     QWidget* LayoutFilterSettings = nullptr;
     QGridLayout* FilterGrid = nullptr;
-    TExpander* Expanders[5] = {};
+    TExpander* Expanders[6] = {};
     TCropShade* Rectangle5 = nullptr;
     TSelection* Selection1 = nullptr;
     TEdit* Edit4 = nullptr;
@@ -116,6 +125,8 @@ public:
     TCheckBox* CheckBox16 = nullptr;
     TCheckBox* CheckBox17 = nullptr;
     TButton* Button24 = nullptr;
+    TButton* ButtonUndo = nullptr;
+    TButton* ButtonReset = nullptr;
     TSpeedButton* SpeedButton3 = nullptr;
     TSpeedButton* SpeedButton10 = nullptr;
 
@@ -126,11 +137,20 @@ private:
     void Build();
     void BuildTools(QWidget* column);
     void ApplyTexts();
-    void ShowPicture(const QImage& img);
+    void ShowEdits();
+    void PlaceViewer();
+    // Ends the open filter or text edit (another edit goes on top of it).
+    void CloseOpenEdit();
+    // After an undo or a reset: the tools show the edit now on top.
+    void SyncToolsWithTop();
+    void PushEdit(const PhotoEdits::Edit& e);
+    QList<QPair<QString, QVariant>> FilterValues() const;
+    int FilterItemOf(const QString& name) const;
     void LoadTextSettings();
     bool TextSectionExpanded() const;
     void SetExpanded(int index, bool on);
     bool CloseEditor(bool ask);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void DrawTextIfExpanded();
     void PresetIfExpanded();
     bool ZoomMode() const;
@@ -139,4 +159,7 @@ private:
     TForm1* Form;
     QString OpenFile;
     bool Applying = false;
+    bool FilterEditOpen = false;   // the top edit is the filter the filter list shows
+    bool TextEditOpen = false;     // the top edit is the text the text tool shows
+    int PresetPixelSize = 0;       // font size a preset had to shrink the text to
 };

@@ -13,33 +13,35 @@
 
 // --- turn and mirror -----------------------------------------------------------
 
+// The viewer box has the area's proportions, swapped while the picture is
+// turned a quarter (an odd number of turns).
+void TPhotoEditorDialog::PlaceViewer() {
+    if (!ImageViewer1) return;
+    int turns = 0;
+    for (int i = 0; i < Edits.Count(); ++i)
+        if (Edits.At(i).What == PhotoEdits::Kind::Turn) ++turns;
+    const int aw = Layout2->width(), ah = Layout2->height();
+    int w = aw, h = ah;
+    if (turns % 2) {
+        if (aw > ah) w = int(double(ah) * ah / std::max(1, aw));
+        else if (ah > aw) h = int(double(aw) * aw / std::max(1, ah));
+    }
+    const QRect box((aw - w) / 2, (ah - h) / 2, w, h);
+    if (ImageViewer1->geometry() != box) ImageViewer1->setGeometry(box);
+}
+
 void TPhotoEditorDialog::RotateShownPicture(int angle) {
     if (!IsOpen()) return;
-    // The viewer box swaps its proportions inside the picture area.
-    const int aw = Layout2->width(), ah = Layout2->height();
-    const int ow = ImageViewer1->width(), oh = ImageViewer1->height();
-    int w = aw, h = ah;
-    if (aw > ah) {
-        h = ah;
-        w = int(double(oh) * ah / std::max(1, ow));
-    } else if (ah > aw) {
-        w = aw;
-        h = int(double(ow) * aw / std::max(1, oh));
-    }
-    w = std::min(w, aw);
-    h = std::min(h, ah);
-    ImageViewer1->setGeometry((aw - w) / 2, (ah - h) / 2, w, h);
-    ShowPicture(ShownPicture().transformed(QTransform().rotate(angle)));
-    if (!ZoomMode()) ImageViewer1->BestFit();
+    PushEdit(PhotoEdits::Edit::Turn(angle));
     if (Rectangle5->isVisible()) InitCropSelection();
 }
 
 void TPhotoEditorDialog::Button25Click() {
-    if (IsOpen()) ShowPicture(ShownPicture().mirrored(true, false));
+    if (IsOpen()) PushEdit(PhotoEdits::Edit::Mirror(true));
 }
 
 void TPhotoEditorDialog::Button26Click() {
-    if (IsOpen()) ShowPicture(ShownPicture().mirrored(false, true));
+    if (IsOpen()) PushEdit(PhotoEdits::Edit::Mirror(false));
 }
 
 // --- zoom ----------------------------------------------------------------------
@@ -133,42 +135,39 @@ void TPhotoEditorDialog::CommitCrop() {
     // Held inside the picture: a selection reaching past it gives what there is.
     const QRect r = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).intersected(shown.rect());
     if (r.isEmpty()) return;
-    EditorBaseBitmap = shown.copy(r);
+    // The shown picture is the preview: the crop keeps full-size pixels.
+    const QPointF s = Edits.Scale();
+    const QSize full = Edits.FullSize();
+    const int fx0 = int(std::lround(r.x() / s.x())), fy0 = int(std::lround(r.y() / s.y()));
+    const int fx1 = std::min(full.width(), int(std::lround((r.x() + r.width()) / s.x())));
+    const int fy1 = std::min(full.height(), int(std::lround((r.y() + r.height()) / s.y())));
     LeaveZoomMode();
-    ImageViewer1->SetBitmap(EditorBaseBitmap);
-    ImageViewer1->BestFit();
-    ResetImageEditor(false, false);
     Rectangle5->hide();
+    PushEdit(PhotoEdits::Edit::Crop(QRect(fx0, fy0, std::max(1, fx1 - fx0), std::max(1, fy1 - fy0))));
+    Applying = true;
+    ComboBox17->setCurrentIndex(0);
+    Applying = false;
 }
 
 // --- magnifier centre and text position by click ---------------------------------
 
-double TPhotoEditorDialog::MagnifierFactor(double radius) {
-    if (!(radius > 0)) return 1.15;
-    return std::trunc(0.01 / radius) + 1.15;
-}
-
+// A click puts the magnifier's centre, or else the text's corner, on the
+// picture point under the pointer (full-size pixels of the current picture).
 void TPhotoEditorDialog::ImageViewer1MouseUp(QPointF pos) {
     if (!IsOpen()) return;
+    const QPointF at = PicturePointAt(pos);
     const QString cls = EditorFilter ? EditorFilter->ClassName() : QString();
-    if (cls == QLatin1String("TMagnifyFilter") || cls == QLatin1String("TSmoothMagnifyFilter")) {
-        // The soft magnifier has no single radius: its sharp inner part is the glass.
-        double radius = EditorFilter->GetFloat(QStringLiteral("Radius"));
-        if (cls == QLatin1String("TSmoothMagnifyFilter")) {
-            radius = EditorFilter->GetFloat(QStringLiteral("InnerRadius"));
-            if (radius <= 0) radius = EditorFilter->GetFloat(QStringLiteral("OuterRadius"));
-        }
-        const double k = MagnifierFactor(radius);
-        EditorFilter->SetPoint(QStringLiteral("Center"), QPointF(k * pos.x(), k * pos.y()));
+    if (FilterEditOpen && (cls == QLatin1String("TMagnifyFilter") || cls == QLatin1String("TSmoothMagnifyFilter"))) {
+        EditorFilter->SetPoint(QStringLiteral("Center"), at);
         UpdateEffect();
         return;
     }
     if (TextSectionExpanded()) {
-        const QImage shown = ShownPicture();
         Applying = true;
         ComboBox17->setCurrentIndex(0);
-        SpinBox3->setValue(int(pos.x() * (double(shown.width()) / std::max(1, ImageViewer1->width()))));
-        SpinBox4->setValue(int(pos.y() * (double(shown.height()) / std::max(1, ImageViewer1->height()))));
+        PresetPixelSize = 0;
+        SpinBox3->setValue(int(std::floor(at.x())));
+        SpinBox4->setValue(int(std::floor(at.y())));
         Applying = false;
         Button29Click();
     }
@@ -204,28 +203,51 @@ TextOverlay::Style TPhotoEditorDialog::CurrentTextStyle() const {
     TextOverlay::Style s;
     if (ComboBox16->currentIndex() >= 0) s.Family = ComboBox16->currentText();
     s.SizeStep = ComboTrackBar1->value();
+    s.PixelSize = PresetPixelSize;
     s.Bold = CheckBox17->isChecked();
     s.Shadow = CheckBox16->isChecked();
     s.Color = ColorComboBox1->Color();
     return s;
 }
 
+// Writing again changes the text just written; after another edit the text
+// goes on top of that edit.
 void TPhotoEditorDialog::Button29Click() {
-    if (!IsOpen() || EditorBaseBitmap.isNull()) return;
-    ShowPicture(TextOverlay::Draw(EditorBaseBitmap, Edit4->text(), CurrentTextStyle(), SpinBox3->value(),
-                                  SpinBox4->value(), SpinBox5->value()));
+    if (!IsOpen()) return;
+    const PhotoEdits::Edit e = PhotoEdits::Edit::TextAt(Edit4->text(), CurrentTextStyle(),
+                                                        QPoint(SpinBox3->value(), SpinBox4->value()), SpinBox5->value());
+    if (TextEditOpen) {
+        Edits.ReplaceTop(e);
+        ShowEdits();
+    } else {
+        PushEdit(e);
+        TextEditOpen = true;
+    }
 }
 
+// Removes the text written last, wherever it is among the edits.
 void TPhotoEditorDialog::Button27Click() {
-    if (IsOpen()) ShowPicture(EditorBaseBitmap);
+    if (!IsOpen()) return;
+    for (int i = Edits.Count() - 1; i >= 0; --i) {
+        if (Edits.At(i).What != PhotoEdits::Kind::Text) continue;
+        const bool top = i == Edits.Count() - 1;
+        Edits.RemoveAt(i);
+        if (top) SyncToolsWithTop();
+        ShowEdits();
+        return;
+    }
 }
 
+// The preset measures the picture the text goes on (full size) and makes the
+// font smaller when the text would not fit whole.
 void TPhotoEditorDialog::ComboBox17Change() {
     const int item = ComboBox17->currentIndex();
     if (!IsOpen() || item <= 0) return;
-    const QImage shown = ShownPicture();
-    const QSize box = TextOverlay::TextBox(Edit4->text(), CurrentTextStyle(), shown.width());
-    const TextOverlay::Placement p = TextOverlay::Preset(item, shown.width(), shown.height(), box.width(), box.height());
+    const QSize full = Edits.FullSize();
+    TextOverlay::Style style = CurrentTextStyle();
+    style.PixelSize = 0;
+    const TextOverlay::Placement p = TextOverlay::FitPreset(item, Edit4->text(), style, full.width(), full.height());
+    PresetPixelSize = p.PixelSize == TextOverlay::FontPixelSize(style.SizeStep, full.width()) ? 0 : p.PixelSize;
     Applying = true;  // one redraw for the three boxes
     SpinBox3->setValue(int(p.X));
     SpinBox4->setValue(int(p.Y));
@@ -238,6 +260,11 @@ void TPhotoEditorDialog::DrawTextIfExpanded() {
     if (!Applying && IsOpen() && TextSectionExpanded()) Button29Click();
 }
 
+// A new font or size: the preset fits the text again; at a free position the
+// text is redrawn at the new size.
 void TPhotoEditorDialog::PresetIfExpanded() {
-    if (!Applying && IsOpen() && TextSectionExpanded()) ComboBox17Change();
+    if (Applying || !IsOpen() || !TextSectionExpanded()) return;
+    PresetPixelSize = 0;
+    if (ComboBox17->currentIndex() > 0) ComboBox17Change();
+    else Button29Click();
 }

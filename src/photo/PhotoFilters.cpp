@@ -24,8 +24,9 @@ int TFilter::Find(const QString& name) const {
     return -1;
 }
 
-void TFilter::AddFloat(const QString& name, const QString& desc, double min, double max, double def) {
+void TFilter::AddFloat(const QString& name, const QString& desc, double min, double max, double def, bool length) {
     TFilterValueRec v;
+    v.PictureLength = length;
     v.Name = name;
     v.Desc = desc;
     v.ValueType = TFilterValueType::Float;
@@ -139,7 +140,7 @@ public:
     TPaperSketchFilter() {
         Rec.Name = QStringLiteral("PaperSketch");
         Rec.Desc = QStringLiteral("Pencil drawing on paper");
-        AddFloat(QStringLiteral("brushSize"), QStringLiteral("Width of the pencil strokes"), 0.6, 10, 3);
+        AddFloat(QStringLiteral("brushSize"), QStringLiteral("Width of the pencil strokes"), 0.6, 10, 3, true);
     }
     QString ClassName() const override { return QStringLiteral("TPaperSketchFilter"); }
 protected:
@@ -168,7 +169,7 @@ public:
         Rec.Name = QStringLiteral("Emboss");
         Rec.Desc = QStringLiteral("Relief pressed into metal");
         AddFloat(QStringLiteral("Amount"), QStringLiteral("Depth of the relief"), 0, 1, 0.5);
-        AddFloat(QStringLiteral("Width"), QStringLiteral("Width of the relief edges"), 0, 10, 3);
+        AddFloat(QStringLiteral("Width"), QStringLiteral("Width of the relief edges"), 0, 10, 3, true);
     }
     QString ClassName() const override { return QStringLiteral("TEmbossFilter"); }
 protected:

@@ -26,6 +26,9 @@ struct TFilterValueRec {
     TFilterValueType ValueType = TFilterValueType::Float;
     QVariant Value, Min, Max, Default;
     QImage Bitmap;
+    // A length in pixels of the picture (it scales with the picture, like
+    // the positions of the point values).
+    bool PictureLength = false;
 };
 
 // The descriptor of a filter class.
@@ -61,7 +64,7 @@ public:
 
 protected:
     virtual QImage Process(const QImage& in) const = 0;
-    void AddFloat(const QString& name, const QString& desc, double min, double max, double def);
+    void AddFloat(const QString& name, const QString& desc, double min, double max, double def, bool length = false);
     void AddPoint(const QString& name, const QString& desc, QPointF def);
     int Find(const QString& name) const;
     double F(int index) const { return Rec.Values[index].Value.toDouble(); }

@@ -1,5 +1,6 @@
 #include "photo/PhotoIntake.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QThread>
@@ -15,6 +16,7 @@
 #include <optional>
 
 #include "photo/Parallel.h"
+#include "photo/PhotoLimits.h"
 #include "photo/ProgressiveJpeg.h"
 #include "photo/Resample.h"
 
@@ -59,16 +61,52 @@ int OrientationFromTiff(const uchar* t, qsizetype n) {
     return 1;
 }
 
-QImage DecodeJpeg(const QByteArray& data, QSize maxSize, QString* error) {
+struct Decoded {
+    QImage img;
+    Failure failure = Failure::None;
+    QString error;
+    bool general = false;       // a form left to QImageReader (CMYK, YCCK)
+    qint64 generalExtra = 0;    // coefficient store libjpeg keeps for such a file
+};
+
+Decoded Fail(Failure f, const QString& error) {
+    Decoded d;
+    d.failure = f;
+    d.error = error;
+    return d;
+}
+
+QString TooLargeText(qint64 w, qint64 h) {
+    return QStringLiteral("picture too large (%1 x %2)").arg(w).arg(h);
+}
+
+qint64 Area(QSize s) { return qint64(qMax(0, s.width())) * qMax(0, s.height()); }
+
+// Memory the steps after a decode take: the shrunk copy and the turned one.
+qint64 AfterBytes(QSize decoded, QSize target, int orient) {
+    return (decoded != target ? Area(target) * 4 : 0) + (orient > 1 ? Area(target) * 4 : 0);
+}
+
+Decoded DecodeJpeg(const QByteArray& data, QSize maxSize) {
     TjHandle tj(false);
-    if (!tj.h) { if (error) *error = QStringLiteral("cannot start the JPEG decoder"); return {}; }
+    if (!tj.h) return Fail(Failure::Unreadable, QStringLiteral("cannot start the JPEG decoder"));
     int w = 0, h = 0, sub = 0, cs = 0;
     const auto* src = reinterpret_cast<const unsigned char*>(data.constData());
-    if (tjDecompressHeader3(tj.h, src, (unsigned long)data.size(), &w, &h, &sub, &cs) != 0 || w <= 0 || h <= 0) {
-        if (error) *error = QString::fromUtf8(tjGetErrorStr2(tj.h));
-        return {};
+    if (tjDecompressHeader3(tj.h, src, (unsigned long)data.size(), &w, &h, &sub, &cs) != 0 || w <= 0 || h <= 0)
+        return Fail(Failure::Unreadable, QString::fromUtf8(tjGetErrorStr2(tj.h)));
+    if (qint64(w) * h > PhotoLimits::MaxPixels) return Fail(Failure::TooLarge, TooLargeText(w, h));
+    ProgressiveJpeg::Header ph;
+    const bool parsed = ProgressiveJpeg::ReadHeader(src, size_t(data.size()), &ph);
+    if (ph.scans > PhotoLimits::MaxScans) return Fail(Failure::Unreadable, QStringLiteral("too many scans"));
+    // What libjpeg keeps for a progressive file: every coefficient, 128
+    // bytes a block (four full-size components when the frame was not read).
+    const qint64 coefBytes = !parsed ? qint64(w) * h * 8 : ph.progressive ? ph.coefficientBytes : 0;
+    if (cs == TJCS_CMYK || cs == TJCS_YCCK) {
+        Decoded d;
+        d.general = true;
+        d.generalExtra = coefBytes;
+        return d;
     }
-    if (cs == TJCS_CMYK || cs == TJCS_YCCK) return {};  // left to QImageReader
     const int orient = ExifOrientation(data);
     const bool swap = orient >= 5;
     // Target size of the upright picture, then the same in stored orientation.
@@ -82,32 +120,95 @@ QImage DecodeJpeg(const QByteArray& data, QSize maxSize, QString* error) {
            ProgressiveJpeg::ScaledSize(w, h, m - 1).height() >= target.height())
         --m;
     const QSize bestDims = ProgressiveJpeg::ScaledSize(w, h, m);
-    ProgressiveJpeg::Header ph;
+    const qint64 fixedBytes = data.size() + AfterBytes(bestDims, target, orient);
+    Decoded d;
     // Ours takes progressive files at any scale when it has the cores to
     // itself; on one core libjpeg-turbo's SIMD transform is quicker at the
     // near-full scales (7/8, 8/8), where little is saved by keeping fewer
     // coefficients.
-    if (ProgressiveJpeg::ReadHeader(src, size_t(data.size()), &ph) && ph.progressive && ph.supported &&
-        (m <= 6 || !PhotoParallel::Serial())) {
+    if (parsed && ph.progressive && ph.supported && (m <= 6 || !PhotoParallel::Serial()) &&
+        fixedBytes + ph.plannedBytes[m] <= PhotoLimits::MaxDecodeBytes) {
         QImage img = ProgressiveJpeg::Decode(src, size_t(data.size()), m);
         if (!img.isNull()) {
             if (bestDims != target) img = Resize(img, target);
-            return ApplyOrientation(img, orient);
+            d.img = ApplyOrientation(img, orient);
+            return d;
         }
         // Forms or damage it does not take go through libjpeg-turbo below.
     }
+    if (fixedBytes + Area(bestDims) * 4 + coefBytes > PhotoLimits::MaxDecodeBytes)
+        return Fail(Failure::TooLarge, TooLargeText(w, h));
     QImage img(bestDims, QImage::Format_RGB32);
-    if (img.isNull()) { if (error) *error = QStringLiteral("picture too large"); return {}; }
+    if (img.isNull()) return Fail(Failure::TooLarge, TooLargeText(w, h));
     if (tjDecompress2(tj.h, src, (unsigned long)data.size(), img.bits(), bestDims.width(), int(img.bytesPerLine()),
-                      bestDims.height(), TJPF_BGRX, 0) != 0) {
+                      bestDims.height(), TJPF_BGRX, TJFLAG_LIMITSCANS) != 0) {
         // Warnings (a truncated file) still leave a usable picture.
-        if (tjGetErrorCode(tj.h) != TJERR_WARNING) {
-            if (error) *error = QString::fromUtf8(tjGetErrorStr2(tj.h));
-            return {};
-        }
+        if (tjGetErrorCode(tj.h) != TJERR_WARNING) return Fail(Failure::Unreadable, QString::fromUtf8(tjGetErrorStr2(tj.h)));
     }
     if (bestDims != target) img = Resize(img, target);
-    return ApplyOrientation(img, orient);
+    d.img = ApplyOrientation(img, orient);
+    return d;
+}
+
+// PNG, and JPEG forms libjpeg-turbo does not turn into RGB, through Qt's
+// readers; extra: bytes already held for this photo.
+Decoded DecodeGeneral(QIODevice* dev, const char* format, QSize maxSize, qint64 extra) {
+    QImageReader r(dev, format);
+    r.setAutoTransform(true);
+    r.setAllocationLimit(int(PhotoLimits::MaxDecodeBytes >> 20));
+    const QSize size = r.size();
+    if (!size.isValid() || size.isEmpty()) return Fail(Failure::Unreadable, r.errorString());
+    if (Area(size) > PhotoLimits::MaxPixels) return Fail(Failure::TooLarge, TooLargeText(size.width(), size.height()));
+    // The picture as read, its 32-bit copy, a turned copy and the shrunk one.
+    const QImage::Format fmt = r.imageFormat();
+    const int bits = fmt == QImage::Format_Invalid ? 64 : qMax(8, int(QImage::toPixelFormat(fmt).bitsPerPixel()));
+    const bool convert = fmt != QImage::Format_RGB32 && fmt != QImage::Format_ARGB32;
+    const qint64 plan = extra + Area(size) * bits / 8 + (convert ? Area(size) * 4 : 0) +
+                        (r.transformation() != QImageIOHandler::TransformationNone ? Area(size) * 4 : 0) +
+                        Area(FitSize(size, maxSize)) * 4;
+    if (plan > PhotoLimits::MaxDecodeBytes) return Fail(Failure::TooLarge, TooLargeText(size.width(), size.height()));
+    QImage img = r.read();
+    if (img.isNull()) return Fail(Failure::Unreadable, r.errorString());
+    img = img.convertToFormat(img.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const QSize target = FitSize(img.size(), maxSize);
+    Decoded d;
+    d.img = target == img.size() ? img : Resize(img, target);
+    return d;
+}
+
+bool IsJpeg(const QByteArray& head) {
+    return head.size() >= 3 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8 && uchar(head[2]) == 0xFF;
+}
+
+bool IsPng(const QByteArray& head) { return head.startsWith("\x89PNG\r\n\x1a\n"); }
+
+QImage Finish(const Decoded& d, QString* error, Failure* failure) {
+    if (failure) *failure = d.img.isNull() ? (d.failure == Failure::None ? Failure::Unreadable : d.failure) : Failure::None;
+    if (d.img.isNull() && error) *error = d.error.isEmpty() ? QStringLiteral("not a JPEG or PNG picture") : d.error;
+    return d.img;
+}
+
+// Off the interface thread (a batch of photos on workers) the work stays on
+// that thread, below the interface thread's priority.
+void BackgroundOffUiThread(std::optional<PhotoParallel::BackgroundScope>& background) {
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() != app->thread()) background.emplace();
+}
+
+Decoded DecodeData(const QByteArray& data, QSize maxSize) {
+    if (IsJpeg(data)) {
+        Decoded d = DecodeJpeg(data, maxSize);
+        if (!d.general) return d;
+        QBuffer buf(const_cast<QByteArray*>(&data));
+        buf.open(QIODevice::ReadOnly);
+        return DecodeGeneral(&buf, "jpeg", maxSize, data.size() + d.generalExtra);
+    }
+    if (IsPng(data)) {
+        QBuffer buf(const_cast<QByteArray*>(&data));
+        buf.open(QIODevice::ReadOnly);
+        return DecodeGeneral(&buf, "png", maxSize, data.size());
+    }
+    return Fail(Failure::Unreadable, QString());
 }
 
 }  // namespace
@@ -161,34 +262,27 @@ QImage Resize(const QImage& img, QSize size) {
     return PhotoResample::Lanczos3(img.convertToFormat(img.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32), size);
 }
 
-QImage LoadUpright(const QString& path, QSize maxSize, QString* error) {
-    // Off the interface thread (a batch of photos on workers) the work stays
-    // on this thread, below the interface thread's priority.
+QImage LoadUpright(const QString& path, QSize maxSize, QString* error, Failure* failure) {
     std::optional<PhotoParallel::BackgroundScope> background;
-    const QCoreApplication* app = QCoreApplication::instance();
-    if (app && QThread::currentThread() != app->thread()) background.emplace();
+    BackgroundOffUiThread(background);
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (error) *error = f.errorString();
+        if (failure) *failure = Failure::Unreadable;
         return {};
     }
-    const QByteArray head = f.peek(3);
-    if (head.size() == 3 && uchar(head[0]) == 0xFF && uchar(head[1]) == 0xD8 && uchar(head[2]) == 0xFF) {
-        const QByteArray data = f.readAll();
-        QImage img = DecodeJpeg(data, maxSize, error);
-        if (!img.isNull()) return img;
-        f.seek(0);  // CMYK and other forms the fast decoder does not take
-    }
-    QImageReader r(&f);
-    r.setAutoTransform(true);
-    QImage img = r.read();
-    if (img.isNull()) {
-        if (error) *error = r.errorString();
-        return {};
-    }
-    img = img.convertToFormat(img.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    const QSize target = FitSize(img.size(), maxSize);
-    return target == img.size() ? img : Resize(img, target);
+    const QByteArray head = f.peek(8);
+    if (IsPng(head)) return Finish(DecodeGeneral(&f, "png", maxSize, 0), error, failure);
+    // A JPEG is decoded from memory: the file itself counts against the budget.
+    if (IsJpeg(head) && f.size() > PhotoLimits::MaxDecodeBytes)
+        return Finish(Fail(Failure::TooLarge, QStringLiteral("file too large")), error, failure);
+    return Finish(DecodeData(IsJpeg(head) ? f.readAll() : QByteArray(), maxSize), error, failure);
+}
+
+QImage LoadUprightData(const QByteArray& data, QSize maxSize, QString* error, Failure* failure) {
+    std::optional<PhotoParallel::BackgroundScope> background;
+    BackgroundOffUiThread(background);
+    return Finish(DecodeData(data, maxSize), error, failure);
 }
 
 QByteArray EncodeJpeg(const QImage& src, int quality) {

@@ -9,13 +9,25 @@
 
 namespace PhotoIntake {
 
+// Why a photo was not taken in.
+enum class Failure {
+    None,
+    Unreadable,  // not a JPEG or PNG picture, or damaged past use
+    TooLarge,    // past PhotoLimits (pixels, scans or memory): refused before decoding
+};
+
 // Decodes the file and returns it upright (EXIF orientation applied) and
 // shrunk to fit maxSize with its proportions kept (never enlarged). JPEG is
 // decoded at the smallest DCT scale that is still at least the target size,
-// then resized to the exact size. Other formats go through QImageReader.
-// A null image and *error set when the file cannot be read. An empty maxSize
-// means no size limit.
-QImage LoadUpright(const QString& path, QSize maxSize, QString* error = nullptr);
+// then resized to the exact size; PNG goes through QImageReader; other
+// formats are not taken. Every decoder keeps PhotoLimits: the header's
+// numbers are checked and the memory the decode needs is planned before
+// anything is allocated. A null image, *error and *failure set when the file
+// cannot be taken. An empty maxSize means no size limit.
+QImage LoadUpright(const QString& path, QSize maxSize, QString* error = nullptr, Failure* failure = nullptr);
+
+// The same on a file's contents already in memory.
+QImage LoadUprightData(const QByteArray& data, QSize maxSize, QString* error = nullptr, Failure* failure = nullptr);
 
 // Writes the picture as a baseline JPEG (4:2:0) of the given quality with no
 // metadata at all (no EXIF, no GPS). Transparent pixels are laid on white.

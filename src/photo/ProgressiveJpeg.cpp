@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "photo/Parallel.h"
+#include "photo/PhotoLimits.h"
 #include "photo/ProgressiveJpegEntropy.h"
 
 namespace ProgressiveJpeg {
@@ -86,7 +87,46 @@ struct Scan {
 };
 
 constexpr int kAllDone = INT_MAX / 8;
-constexpr size_t kMaxScans = 256;
+
+int Rd16(const uint8_t* p) { return p[0] << 8 | p[1]; }
+
+// End of the entropy-coded data that starts at d: the next marker that is
+// not a restart (or the end of the file).
+const uint8_t* EntropyEnd(const uint8_t* d, const uint8_t* end) {
+    const uint8_t* q = d;
+    while (q < end) {
+        q = static_cast<const uint8_t*>(std::memchr(q, 0xFF, size_t(end - q)));
+        if (!q || q + 1 >= end) return end;
+        const uint8_t nx = q[1];
+        if (nx == 0x00 || nx == 0xFF || (nx >= 0xD0 && nx <= 0xD7)) { q += nx == 0xFF ? 1 : 2; continue; }
+        return q;
+    }
+    return end;
+}
+
+// Start-of-scan markers in the file, counted up to limit + 1.
+int CountScans(const uint8_t* data, size_t size, int limit) {
+    if (size < 4) return 0;
+    const uint8_t* p = data + 2;
+    const uint8_t* end = data + size;
+    int n = 0;
+    while (p + 4 <= end && n <= limit) {
+        if (p[0] != 0xFF) { ++p; continue; }
+        const uint8_t mk = p[1];
+        if (mk == 0xFF) { ++p; continue; }
+        if (mk == 0xD8 || mk == 0x01 || (mk >= 0xD0 && mk <= 0xD7)) { p += 2; continue; }
+        if (mk == 0xD9) break;
+        const int len = Rd16(p + 2);
+        if (len < 2 || p + 2 + len > end) break;
+        if (mk == 0xDA) {
+            ++n;
+            p = EntropyEnd(p + 2 + len, end);
+            continue;
+        }
+        p += 2 + len;
+    }
+    return n;
+}
 
 // Row pass: nr rows of kh = min(8, MH) coefficients -> nr rows of MH samples.
 // With MH known the loops unroll and run over whole vectors.
@@ -176,8 +216,6 @@ struct Decoder {
 
     // --- headers -----------------------------------------------------------
 
-    static int Rd16(const uint8_t* p) { return p[0] << 8 | p[1]; }
-
     // Walks the markers: frame, tables, scans (their entropy data located).
     // Stops before allocating when frameOnly is set.
     bool Parse(const uint8_t* data, size_t size, bool frameOnly, Header* hdr) {
@@ -206,10 +244,8 @@ struct Decoder {
                 width = Rd16(s + 3);
                 const int nf = s[5];
                 if (n < 6 + 3 * nf || width <= 0) return false;
-                // Pictures past 256 megapixels are left to the general decoder
-                // (and its limits) rather than allocated here.
                 supported = mk == 0xC2 && precision == 8 && height > 0 && (nf == 1 || nf == 3) &&
-                            qint64(width) * height <= (qint64(1) << 28);
+                            qint64(width) * height <= PhotoLimits::MaxPixels;
                 comps.resize(size_t(nf));
                 for (int i = 0; i < nf; ++i) {
                     Component& c = comps[size_t(i)];
@@ -221,18 +257,29 @@ struct Decoder {
                     hmax = std::max(hmax, c.h);
                     vmax = std::max(vmax, c.v);
                 }
+                bool validSampling = nf > 0;
                 for (const Component& c : comps)
-                    if (hmax % c.h || vmax % c.v) supported = false;
+                    if (c.h < 1 || c.h > 4 || c.v < 1 || c.v > 4) validSampling = false;
+                if (validSampling) {
+                    for (const Component& c : comps)
+                        if (hmax % c.h || vmax % c.v) supported = false;
+                    Layout();
+                } else {
+                    supported = false;
+                }
                 if (nf == 3 && comps[0].id == 'R' && comps[1].id == 'G' && comps[2].id == 'B') supported = false;
                 if (hdr) {
                     hdr->width = width;
                     hdr->height = height;
                     hdr->progressive = mk == 0xC2;
                     hdr->supported = supported && !adobeRgb;
+                    hdr->coefficientBytes = 0;
+                    if (validSampling)
+                        for (const Component& c : comps) hdr->coefficientBytes += qint64(c.bw) * c.bh * 128;
+                    for (int sm = 1; sm <= 8; ++sm) hdr->plannedBytes[sm] = hdr->supported ? PlanBytes(sm) : 0;
                 }
                 if (frameOnly) return true;
                 if (!supported || adobeRgb) return false;
-                Layout();
             } else if (mk == 0xC4) {
                 const uint8_t* q = s;
                 const uint8_t* qe = s + n;
@@ -302,21 +349,11 @@ struct Decoder {
                     if (sc->ss == 0 && sc->ah == 0 && !sc->dc[i]) return false;
                     if (sc->ss > 0 && !sc->ac[i]) return false;
                 }
-                // The entropy data runs to the next marker that is not a restart.
                 const uint8_t* d = p + 2 + len;
-                const uint8_t* q = d;
-                while (true) {
-                    q = static_cast<const uint8_t*>(std::memchr(q, 0xFF, size_t(end - q)));
-                    if (!q || q + 1 >= end) { q = end; break; }
-                    const uint8_t nx = q[1];
-                    if (nx == 0x00 || nx == 0xFF || (nx >= 0xD0 && nx <= 0xD7)) { q += nx == 0xFF ? 1 : 2; continue; }
-                    break;
-                }
+                const uint8_t* q = EntropyEnd(d, end);
                 sc->data = d;
                 sc->dataEnd = q;
-                // Encoders write about ten scans; thousands of them only make
-                // work (every scan is checked against every earlier one).
-                if (scans.size() >= kMaxScans) return false;
+                if (scans.size() >= size_t(PhotoLimits::MaxScans)) return false;
                 scans.push_back(std::move(sc));
                 p = q;
                 continue;
@@ -349,8 +386,27 @@ struct Decoder {
         }
     }
 
+    int Bands() const { return std::max(1, std::min(mcusY, 4 * PhotoParallel::Threads())); }
+
+    // Bytes Allocate(sm) and Run() take: the coefficients kept, the non-zero
+    // bits, the picture, and the planes of the output bands run at once.
+    qint64 PlanBytes(int sm) const {
+        qint64 total = 0;
+        for (const Component& c : comps) {
+            const bool half = comps.size() == 3 && &c != &comps[0] && c.h * 2 == hmax && c.v == vmax;
+            const int mh = half ? sm : sm * hmax / c.h, mv = sm * vmax / c.v;
+            total += qint64(c.bw) * c.bh * (qint64(std::min(8, mh)) * std::min(8, mv) * 2 + 8);
+        }
+        const QSize sz = ScaledSize(width, height, sm);
+        total += qint64(sz.width()) * sz.height() * 4;
+        const qint64 bandRows = (mcusY + Bands() - 1) / Bands() * qint64(vmax) * sm;
+        total += qint64(mcusX) * hmax * sm * bandRows * qint64(comps.size()) * std::min(Bands(), PhotoParallel::Threads());
+        return total;
+    }
+
     bool Allocate(int scaleM) {
         m = scaleM;
+        if (PlanBytes(m) > PhotoLimits::MaxDecodeBytes) return false;
         for (Component& c : comps) {
             c.halfWidth = comps.size() == 3 && &c != &comps[0] && c.h * 2 == hmax && c.v == vmax;
             c.mh = c.halfWidth ? m : m * hmax / c.h;
@@ -426,7 +482,9 @@ struct Decoder {
                     br.Need(s);
                     diff = BitReader::Extend(br.Get(s), s);
                 }
-                st.pred[ci] += diff;
+                // Wraps like the 16-bit value stored: damaged data may add up
+                // differences past any range.
+                st.pred[ci] = int(uint32_t(st.pred[ci]) + uint32_t(diff));
                 coef[0] = int16_t(uint32_t(st.pred[ci]) << sc.al);
             } else if (br.Bit()) {
                 coef[0] = int16_t(coef[0] | (1 << sc.al));
@@ -717,7 +775,7 @@ struct Decoder {
         // Tasks in file order: the scans, then bands of output rows. Threads
         // take the next task and wait only on earlier tasks, which are always
         // being run, so any number of threads (one included) finishes.
-        const int bands = std::max(1, std::min(mcusY, 4 * PhotoParallel::Threads()));
+        const int bands = Bands();
         const int ntasks = int(scans.size()) + bands;
         std::atomic<int> next{0};
         auto work = [&] {
@@ -746,6 +804,7 @@ bool ReadHeader(const uint8_t* data, size_t size, Header* header) {
     Decoder d;
     Header h;
     if (!d.Parse(data, size, true, &h)) return false;
+    h.scans = CountScans(data, size, PhotoLimits::MaxScans);
     if (header) *header = h;
     return true;
 }

@@ -26,9 +26,17 @@ struct Header {
     int width = 0, height = 0;
     bool progressive = false;  // a progressive Huffman frame (SOF2)
     bool supported = false;    // a form Decode takes (8-bit, gray or YCbCr, usual sampling)
+    int scans = 0;             // start-of-scan markers in the whole file
+    // Bytes a decoder that keeps every coefficient (libjpeg for progressive
+    // files) needs for them: 128 per stored block; 0 when the sampling
+    // factors are not valid.
+    long long coefficientBytes = 0;
+    // Bytes Decode() plans at scale m/8 (index m, 1..8), 0 when unsupported.
+    long long plannedBytes[9] = {};
 };
 
-// Reads the frame header; false when the data is not a JPEG with a frame.
+// Reads the frame header and counts the scans, allocating nothing that the
+// file's numbers decide; false when the data is not a JPEG with a frame.
 bool ReadHeader(const uint8_t* data, size_t size, Header* header);
 
 // Size of the picture at scale m/8 (m in 1..8), rounded up like libjpeg does.
@@ -38,7 +46,10 @@ QSize ScaledSize(int width, int height, int m);
 // ScaledSize(). A truncated file gives the part that is there (the rest of
 // the coefficients stay zero), as other decoders do. A null picture when the
 // data is not a supported progressive JPEG or is corrupt; the caller then
-// uses a general decoder.
+// uses a general decoder. Pictures past PhotoLimits::MaxPixels, files with
+// more than PhotoLimits::MaxScans scans and plans past
+// PhotoLimits::MaxDecodeBytes give a null picture before anything is
+// allocated.
 QImage Decode(const uint8_t* data, size_t size, int m);
 
 }  // namespace ProgressiveJpeg

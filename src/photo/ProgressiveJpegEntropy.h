@@ -23,6 +23,7 @@ struct HuffTable {
     struct Fast { int16_t value; uint8_t run; uint8_t len; };
     Fast fast[1 << kLookBits] = {};
 
+    // counts: codes of each length 1..16; symbols: n of them, n the sum of counts.
     bool Build(const uint8_t counts[16], const uint8_t* symbols, int n) {
         if (n > 256) return false;
         std::memcpy(vals, symbols, size_t(n));
@@ -30,6 +31,9 @@ struct HuffTable {
         int code = 0, k = 0;
         for (int len = 1; len <= 16; ++len) {
             const int cnt = counts[len - 1];
+            // Codes of this length run from code to code + cnt - 1 and must
+            // fit in len bits, or the look-up fill below runs past its table.
+            if (code + cnt > (1 << len)) return false;
             valoff[len] = k - code;
             if (cnt) {
                 for (int i = 0; i < cnt; ++i, ++k, ++code) {
@@ -43,7 +47,6 @@ struct HuffTable {
             } else {
                 maxcode[len] = -1;
             }
-            if (code > (1 << len)) return false;  // more codes than the length allows
             code <<= 1;
         }
         maxcode[17] = INT32_MAX;

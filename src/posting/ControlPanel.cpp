@@ -74,7 +74,7 @@ void TControlPanel::Send(std::function<void(TWorkerThread*)> done, const std::fu
 void TControlPanel::Refresh() {
     Form->ShowBusy(QStringLiteral("Loading ..."));
     switch (TabControl2->currentIndex()) {
-    case 0: Form->Account->RequestAccount(Form->CurrentUser.api_token); break;
+    case 0: Form->Account->RequestAccount(Form->CurrentUser.api_token, true); break;
     case 1: Form->Posting->SiteCatalogue->RefreshNewSites(); break;
     case 2:
         Send([this](TWorkerThread* t) { OnMailVerifyLoaded(t); }, [](TCpanelThread* t) { t->GetMailVerify(); });

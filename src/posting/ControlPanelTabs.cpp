@@ -49,19 +49,33 @@ QWidget* TControlPanel::BuildMailTab(QWidget* tab) {
     auto* save = Make<TButton>(tab, "Button6");
     save->setProperty("role", "primary");
 
-    form->addRow(CEdit15);
-    form->addRow(CEdit16);
-    form->addRow(Make<TLabel>(tab, "Label54"), ComboBox6);
-    form->addRow(Make<TLabel>(tab, "Label55M"), ComboBox5);
-    form->addRow(Make<TLabel>(tab, "Label56"), ComboEdit2);
-    form->addRow(Make<TLabel>(tab, "Label57"), ComboEdit3);
+    // The titled fields leave room for their titles on the left; the other
+    // fields' labels take the same room, so every field starts in one column.
+    form->setHorizontalSpacing(10);
+    const auto titled = [form](TEditDesc* e) {
+        auto* column = new QVBoxLayout;
+        column->setContentsMargins(0, 0, 0, 0);
+        e->AddToColumn(column);
+        form->addRow(column);
+    };
+    const auto labelled = [form, tab](const char* name, QWidget* field) {
+        auto* label = Make<TLabel>(tab, QLatin1String(name));
+        label->setMinimumWidth(TEditDesc::TitleRoom - 10);
+        form->addRow(label, field);
+    };
+    titled(CEdit15);
+    titled(CEdit16);
+    labelled("Label54", ComboBox6);
+    labelled("Label55M", ComboBox5);
+    labelled("Label56", ComboEdit2);
+    labelled("Label57", ComboEdit3);
     form->addRow(CheckBox3);
-    form->addRow(CEdit17);
+    titled(CEdit17);
     form->addRow(CheckBox4);
     form->addRow(CheckBox5);
     form->addRow(CheckBox6);
-    form->addRow(CEdit18);
-    form->addRow(CEdit34);
+    titled(CEdit18);
+    titled(CEdit34);
     form->addRow(save);
     connect(CEdit15, &QLineEdit::textChanged, this, &TControlPanel::CEdit15Change);
     connect(save, &QPushButton::clicked, this, &TControlPanel::Button6Click);
@@ -255,7 +269,7 @@ void TControlPanel::Button34Click() {
     const int count = SpinBox6->value();
     const QString question = FormatText(Form->MessageText(QStringLiteral("ASKTRANSFERCONF")),
                                                  {QString::number(count), Edit12->text()});
-    if (!Form->AskConfirmation(question)) return;
+    if (!Form->AskConfirmation(question, TForm1::Ask::Destructive)) return;
     Form->ShowBusy(Form->MessageText(QStringLiteral("TRANSFERCLOADING")));
     const QString to = Edit12->text(), user = Edit13->text(), pass = Edit14->text();
     const bool newAccount = CheckBox19->isChecked(), autoConf = CheckBox20->isChecked();

@@ -10,6 +10,7 @@
 #include "app/Unit1.h"
 #include "editor/EditDesc.h"
 #include "editor/PlugView.h"
+#include "lists/ListTables.h"
 #include "lists/ListPages.h"
 #include "posting/PostingPages.h"
 #include "posting/PostingUi.h"
@@ -83,7 +84,11 @@ void TInstantPostPage::Build() {
     CheckBox18 = Make<TCheckBox>(Panel14, "CheckBox18");
     CEdit22 = new TEditDesc(Panel14, QStringLiteral("CEdit22"));
     CEdit23 = new TEditDesc(Panel14, QStringLiteral("CEdit23"));
-    for (QWidget* w : std::initializer_list<QWidget*>{CheckBox8, CEdit19, CheckBox18, CEdit22, CEdit23}) p14->addWidget(w);
+    p14->addWidget(CheckBox8);
+    CEdit19->AddToColumn(p14);
+    p14->addWidget(CheckBox18);
+    CEdit22->AddToColumn(p14);
+    CEdit23->AddToColumn(p14);
     connect(CheckBox8, &QCheckBox::toggled, CEdit19, &QWidget::setVisible);
     connect(CheckBox18, &QCheckBox::toggled, this, [this](bool on) {
         CEdit22->setVisible(on);
@@ -129,7 +134,7 @@ TInstantPostPage::Mode TInstantPostPage::CurrentMode() const {
 void TInstantPostPage::Open() {
     PostingUi::CloseSideMenu(Form);
     Form->ShowPage(QStringLiteral("instantpost"));
-    if (Panel8->isHidden() && Form->AskConfirmation(Form->MessageText(QStringLiteral("ASKCLEARFORM")))) ResetForm();
+    if (Panel8->isHidden() && Form->AskConfirmation(Form->MessageText(QStringLiteral("ASKCLEARFORM")), TForm1::Ask::Destructive)) ResetForm();
 }
 
 void TInstantPostPage::ResetForm() {
@@ -269,22 +274,27 @@ void TInstantPostPage::Button8Click() {
 
 void TInstantPostPage::PostAfterSave(int plugId, const QString& reportName) {
     Form->ShowBusy(QStringLiteral("Loading ..."));
-    auto* t = new TSubmitterThread(ApiBaseUrl, [this](TWorkerThread* w) { ShowSubmitResult(w); }, Form,
+    // The ad was saved just before: the posting's message says that too.
+    auto* t = new TSubmitterThread(ApiBaseUrl, [this](TWorkerThread* w) {
+        ShowSubmitResult(w, Form->MessageText(QStringLiteral("adadd")) + QLatin1Char(' '));
+    }, Form,
                                    Form->CurrentUser.api_token);
     t->SubmitToAllSites(QString::number(plugId), reportName, CEdit22->text(), CEdit23->text());
 }
 
-void TInstantPostPage::ShowSubmitResult(TWorkerThread* t) {
+void TInstantPostPage::ShowSubmitResult(TWorkerThread* t, const QString& before) {
     const TRESTResponse& r = t->GetResponse();
     if (r.StatusCode == 201) {
         QString count, total;
         TSubmitterThread::ReadSubmitResult(r, count, total);
+        // A new report exists now: the report list is fetched again when opened.
+        Form->ListLoaded[QStringLiteral("rlist")] = false;
         Form->ShowMessageBar(QStringLiteral("default"),
-                             count + Form->MessageText(QStringLiteral("SubmitPlugExecuted")) + total);
+                             before + FormatText(Form->PluralText(QStringLiteral("SubmitPlugQueued"), count.toLongLong()), {count, total}));
     } else if (r.StatusCode == 422) {
-        Form->ShowMessageBar(QStringLiteral("alert"), Form->MessageText(QStringLiteral("FORMFATALL")));
+        Form->ShowMessageBar(QStringLiteral("alert"), before + Form->MessageText(QStringLiteral("FORMFATALL")));
     } else {
-        Form->ShowMessageBar(QStringLiteral("alert"), Form->MessageText(QStringLiteral("actnewer6")));
+        Form->ShowMessageBar(QStringLiteral("alert"), before + Form->MessageText(QStringLiteral("actnewer6")));
     }
     Form->HideBusy();
 }

@@ -45,7 +45,8 @@ public:
     void PostAfterSave(int plugId, const QString& reportName);
 
     // Shows the answer of any of the four submit requests.
-    void ShowSubmitResult(TWorkerThread* t);
+    // "before" leads the message (the saved ad, when posting follows a save).
+    void ShowSubmitResult(TWorkerThread* t, const QString& before = QString());
 
 private:
     TForm1* Form;

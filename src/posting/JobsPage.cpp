@@ -1,6 +1,7 @@
 #include "posting/JobsPage.h"
 
 #include <QGridLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "api/CpanelThread.h"
@@ -53,6 +54,17 @@ TJobsPage::TJobsPage(TForm1* form) : QObject(form), Form(form) {
     root->addStretch(1);
     connect(b36, &QPushButton::clicked, this, &TJobsPage::Button36Click);
     connect(b37, &QPushButton::clicked, this, [this] { Form->Posting->ControlPanel->RestartDaemon(); });
+    RefreshTimer = new QTimer(this);
+    connect(RefreshTimer, &QTimer::timeout, this, &TJobsPage::AutoRefresh);
+}
+
+// The queue moves on its own: follow it while the page is shown and jobs wait.
+void TJobsPage::AutoRefresh() {
+    if (Form->CurrentPage != QLatin1String("jobslist") || !Form->LoggedIn) {
+        RefreshTimer->stop();
+        return;
+    }
+    if (!StatsInFlight && Label38->text().toLongLong() > 0) RequestStats();
 }
 
 void TJobsPage::Open() {
@@ -60,13 +72,11 @@ void TJobsPage::Open() {
     if (Form->CurrentPage != QLatin1String("jobslist")) Form->Lists->ConfigureForPage(QStringLiteral("jobslist"));
     Form->ShowPage(QStringLiteral("jobslist"));
     Form->ShowBusy(QStringLiteral("Loading ..."));
-    if (!Form->ListLoaded.value(QStringLiteral("daemon"))) {
-        auto* t = new TCpanelThread(ApiBaseUrl, [this](TWorkerThread* w) { OnDaemonLoaded(w); }, Form,
-                                    Form->CurrentUser.api_token);
-        t->GetDaemon();
-    } else {
-        RequestStats();
-    }
+    // The speed is read every time: it may have been changed since (control panel, another device).
+    auto* t = new TCpanelThread(ApiBaseUrl, [this](TWorkerThread* w) { OnDaemonLoaded(w); }, Form,
+                                Form->CurrentUser.api_token);
+    t->GetDaemon();
+    RefreshTimer->start(RefreshIntervalMs);
 }
 
 void TJobsPage::OnDaemonLoaded(TWorkerThread* t) {
@@ -86,12 +96,14 @@ void TJobsPage::OnDaemonLoaded(TWorkerThread* t) {
 }
 
 void TJobsPage::RequestStats() {
+    StatsInFlight = true;
     auto* t = new TSubmitterThread(ApiBaseUrl, [this](TWorkerThread* w) { OnStatsLoaded(w); }, Form,
                                    Form->CurrentUser.api_token);
     t->GetSubmitterStats();
 }
 
 void TJobsPage::OnStatsLoaded(TWorkerThread* t) {
+    StatsInFlight = false;
     if (t->GetResponse().StatusCode == 200) {
         Label38->setText(PostingUi::Field(t, QStringLiteral("submitter")));
         Label41->setText(PostingUi::Field(t, QStringLiteral("plug")));

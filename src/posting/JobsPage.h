@@ -16,6 +16,8 @@ public:
     void OnDaemonLoaded(TWorkerThread* t);
     void OnStatsLoaded(TWorkerThread* t);
     void Button36Click();                      // stop all reports
+    // While the page is shown and jobs wait, the figures are asked for again this often.
+    int RefreshIntervalMs = 5000;
 
 private:
     TForm1* Form;
@@ -24,5 +26,8 @@ private:
     TLabel* Label44;
     TLabel* Label47;
     TLabel* Label49;
+    class QTimer* RefreshTimer = nullptr;
+    bool StatsInFlight = false;
     void RequestStats();
+    void AutoRefresh();
 };

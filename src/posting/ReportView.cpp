@@ -70,7 +70,7 @@ void TReportView::OnReportStopped(TWorkerThread* t, int id) {
 }
 
 void TReportView::Delete(int id) {
-    if (!Form->AskConfirmation(Form->MessageText(QStringLiteral("dialogdelr")) + QString::number(id) + QStringLiteral(" ?")))
+    if (!Form->AskConfirmation(Form->MessageText(QStringLiteral("dialogdelr")) + QString::number(id) + QStringLiteral(" ?"), TForm1::Ask::Destructive))
         return;
     auto* t = new TReportThread(ApiBaseUrl, [this, id](TWorkerThread* w) { OnReportDeleted(w, id); }, Form,
                                 Form->CurrentUser.api_token);

@@ -228,8 +228,9 @@ private slots:
         if (key == QLatin1String("NewApp")) QCOMPARE(barLink(f), QStringLiteral("https://site.example/descarca-aplicatia/"));
     }
 
-    // Signing out keeps the token: a registration afterwards carries it, and a
-    // created account signs in with the new name and password.
+    // Signing out forgets the token and the typed password: a registration
+    // afterwards carries no token, and a created account signs in with the new
+    // name and password.
     void signOutThenRegister() {
         Env env;
         TForm1 f;
@@ -244,7 +245,8 @@ private slots:
         QVERIFY(ctl(f, "Panel4")->isHidden());
         QVERIFY(ctl(f, "Panel20")->isHidden());
         QVERIFY(ctl<QPushButton>(f, "Button1")->isEnabled());
-        QCOMPARE(f.CurrentUser.api_token, QStringLiteral("T1"));
+        QVERIFY(f.CurrentUser.api_token.isEmpty());
+        QVERIFY(ctl<QLineEdit>(f, "Edit10")->text().isEmpty());
 
         QVERIFY(RealInput::Click(&f, QStringLiteral("Label144")));
         QCOMPARE(f.CurrentPage, QStringLiteral("register"));
@@ -259,7 +261,7 @@ private slots:
         QCOMPARE(sent(env.srv, "POST", "account").size(), 1);
         const RecordedRequest reg = env.srv.at(0);
         QCOMPARE(reg.method + ' ' + reg.target, QByteArray("POST /account"));
-        QCOMPARE(reg.header("token"), QByteArray("T1"));
+        QCOMPARE(reg.header("token"), QByteArray(""));
         QCOMPARE(reg.body, QByteArray("user=maria&email=m%40x.ro&password=secret%261&password_confirmation=secret%261"));
         QCOMPARE(env.srv.at(1).target, QByteArray("/apitoken"));
         QCOMPARE(env.srv.at(1).body, QByteArray("user=maria&password=secret%261"));
@@ -409,6 +411,16 @@ private slots:
             QCOMPARE(env.srv.at(0).target, QByteArray("/account"));
             QCOMPARE(env.srv.at(0).header("token"), QByteArray("STORED"));
             QCOMPARE(f.CurrentPage, QStringLiteral("user_home"));
+            // A user who signed out is not signed back in at the next start.
+            ctl<QPushButton>(f, "Button32")->click();
+            QVERIFY(QSettings(ConfigPath(), QSettings::IniFormat).value(QStringLiteral("mainconfig/apitoken")).toString().isEmpty());
+            env.srv.clearRecorded();
+            TForm1 again;
+            again.FinishIntro();
+            QTest::qWait(300);
+            QCOMPARE(env.srv.count(), 0);
+            QVERIFY(!again.LoggedIn);
+            QCOMPARE(again.CurrentPage, QStringLiteral("login"));
         } else {
             QTest::qWait(300);
             QCOMPARE(env.srv.count(), 0);

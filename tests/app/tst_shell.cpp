@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGraphicsView>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QStackedWidget>
@@ -10,6 +12,7 @@
 
 #include "app/Unit1.h"
 #include "config/Config.h"
+#include "config/Paths.h"
 #include "support/RealInput.h"
 
 // The window shell: scaling, pages, the message bar, Escape, dialogs, start-up.
@@ -271,6 +274,28 @@ private slots:
         QCOMPARE(asked.size(), 2);
     }
 
+    // Enter on a destructive question answers Cancel; on a plain one, OK.
+    void enterOnQuestions_data() {
+        QTest::addColumn<bool>("destructive");
+        QTest::newRow("destructive") << true;
+        QTest::newRow("plain") << false;
+    }
+    void enterOnQuestions() {
+        QFETCH(bool, destructive);
+        TForm1 form;
+        QString defaultText;
+        QTimer::singleShot(100, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            defaultText = box->defaultButton() ? box->defaultButton()->text() : QString();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        const bool answer = form.AskConfirmation(QStringLiteral("Delete all your plugs?"),
+                                                 destructive ? TForm1::Ask::Destructive : TForm1::Ask::Plain);
+        QCOMPARE(answer, !destructive);
+        QVERIFY(!defaultText.isEmpty());
+    }
+
     void clearFolderNested() {
         QTemporaryDir root;
         QTemporaryDir outside;
@@ -466,24 +491,30 @@ private slots:
         QVERIFY(!form.MessageText(QStringLiteral("PAGE_HOME")).isEmpty());
     }
 
-    void closingEmptiesTmp() {
+    // Closing empties the run's own photo folder (nested folders too) and
+    // nothing else: a "tmp" of the current folder that the user keeps files in survives.
+    void closingEmptiesOnlyTheRunFolder() {
         QTemporaryDir cwd;
         const QString old = QDir::currentPath();
         TForm1 form;   // built where res/ is
         form.show();
         QDir::setCurrent(cwd.path());
-        QDir().mkpath(QStringLiteral("tmp/sub"));
-        QFile f(QStringLiteral("tmp/sub/a.jpg"));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.close();
+        const QString own = Paths::TempDir();
+        QVERIFY(QDir().mkpath(own + QStringLiteral("/sub")));
+        QVERIFY(QDir().mkpath(QStringLiteral("tmp/sub")));
+        for (const QString& name : {own + QStringLiteral("/sub/a.jpg"), QStringLiteral("tmp/sub/mine.txt"),
+                                    QStringLiteral("tmp/mine.txt")}) {
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
         QVERIFY(RealInput::Click(&form, QStringLiteral("SpeedButton14")));   // the close button
         QVERIFY(!form.Host->isVisible());
         for (QWindow* w : QGuiApplication::topLevelWindows()) QVERIFY(!w->isVisible());   // nothing keeps the program alive
-        const bool kept = QDir(QStringLiteral("tmp")).exists();
-        const bool emptied = !QFile::exists(QStringLiteral("tmp/sub"));
+        const bool userFilesKept = QFile::exists(QStringLiteral("tmp/sub/mine.txt")) && QFile::exists(QStringLiteral("tmp/mine.txt"));
         QDir::setCurrent(old);
-        QVERIFY(kept);
-        QVERIFY(emptied);
+        QVERIFY(userFilesKept);
+        QVERIFY(QDir(own).exists());
+        QVERIFY(QDir(own).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     }
 };
 

@@ -9,6 +9,7 @@
 #include "support/RealInput.h"
 #include "app/Controls.h"
 #include "editor/EditDesc.h"
+#include "config/Paths.h"
 #include "editor/Validation.h"
 #include "editor/VertScrollBox1.h"
 #include "editor/VertScrollBox2.h"
@@ -35,7 +36,9 @@ private slots:
     void subcategoryChangeRequestsTheForm();
     void locationSearchSupersededAndPicked();
     void stripPositionsRemovalAndFiles();
+    void editedPhotoThatCannotBeWrittenLeavesTheStripAsItWas();
     void batchIntakeKeepsOrderAndReportsBadFiles();
+    void oversizedPhotoRefusedWithItsOwnMessage();
     void dropTakesOnlyPhotos();
     void editDescLabelsAndFade();
 };
@@ -243,7 +246,7 @@ void TstEditorPage::stripPositionsRemovalAndFiles() {
     const QStringList files = strip->GetFilesList();
     QCOMPARE(files.size(), 5);
     for (const QString& f : files) {
-        QVERIFY(f.startsWith("tmp/") && QFile::exists(f));
+        QVERIFY(QFileInfo(f).absolutePath() == QFileInfo(Paths::TempDir()).absoluteFilePath() && QFile::exists(f));
     }
     strip->RemoveImage(2);
     QVERIFY(!QFile::exists(files[1]));
@@ -265,9 +268,9 @@ void TstEditorPage::stripPositionsRemovalAndFiles() {
     ed->InstallPhotoEditorHandler();
     QVERIFY(F->Form->PhotoEditor->OnSaved);
     const QString old2 = strip->Files[1];
-    const QString edited = "tmp/0A0B0C0D-0000-0000-0000-000000000001.jpg";
+    const QString edited = Paths::TempFile("0A0B0C0D-0000-0000-0000-000000000001");
     QVERIFY(pic.save(edited, "JPG"));
-    F->Form->PhotoEditor->OnSaved(2, edited);
+    QVERIFY(F->Form->PhotoEditor->OnSaved(2, edited));
     QCOMPARE(strip->Files[1], edited);
     QCOMPARE(strip->Slot(2)->TagString, QString("0A0B0C0D-0000-0000-0000-000000000001"));
     QVERIFY(!QFile::exists(old2));
@@ -280,7 +283,43 @@ void TstEditorPage::stripPositionsRemovalAndFiles() {
     strip->RemoveAllImages();
     for (const QString& f : all) QVERIFY(!QFile::exists(f));
     QCOMPARE(strip->ImageCount, 0);
-    QVERIFY(QDir("tmp").entryList(QDir::Files).isEmpty());
+    QVERIFY(QDir(Paths::TempDir()).entryList(QDir::Files).isEmpty());
+}
+
+// The editor's save cannot write its new file: the strip keeps its photo and
+// the photo's file, and the editor stays open with the work.
+void TstEditorPage::editedPhotoThatCannotBeWrittenLeavesTheStripAsItWas() {
+    TEditorPage* ed = F->Ed();
+    auto* strip = ed->VertScrollBox21;
+    QVERIFY(ed->AddImageFromFile(F->MakeJpeg("p.jpg", QSize(600, 400))));
+    TStripImage* slot = strip->Slot(1);
+    const QString name = slot->TagString, file = strip->Files[0];
+    auto* pe = F->Form->PhotoEditor;
+    pe->OnClickOnImage(slot);
+    QVERIFY(pe->IsOpen());
+    pe->Button21Click();
+    // "tmp" becomes a plain file: nothing can be written below it.
+    QVERIFY(QDir().rename("tmp", "tmp-aside"));
+    {
+        QFile block("tmp");
+        QVERIFY(block.open(QIODevice::WriteOnly));
+    }
+    pe->Button19Click();
+    QVERIFY(QFile::remove("tmp"));
+    QVERIFY(QDir().rename("tmp-aside", "tmp"));
+    QVERIFY(pe->IsOpen());
+    QCOMPARE(pe->Edits.Count(), 1);
+    QCOMPARE(slot->TagString, name);
+    QCOMPARE(strip->Files[0], file);
+    QVERIFY(QFile::exists(file));
+    QVERIFY(!slot->pixmap().isNull());
+    QCOMPARE(QDir("tmp").entryList(QDir::Files).size(), 1);
+    // Once it can be written, the strip takes the turned photo and the old file goes.
+    pe->Button19Click();
+    QVERIFY(!pe->IsOpen());
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(QImage(strip->Files[0]).size(), QSize(400, 600));
+    QCOMPARE(QDir("tmp").entryList(QDir::Files).size(), 1);
 }
 
 void TstEditorPage::batchIntakeKeepsOrderAndReportsBadFiles() {
@@ -308,6 +347,32 @@ void TstEditorPage::batchIntakeKeepsOrderAndReportsBadFiles() {
     for (int i = 0; i < 5; ++i) QCOMPARE(QImage(files[i]).width(), widths[i]);
     QVERIFY(F->Bar().startsWith(F->Text("addimgser1")));
     QVERIFY(F->Bar().contains("broken.jpg"));
+}
+
+void TstEditorPage::oversizedPhotoRefusedWithItsOwnMessage() {
+    TEditorPage* ed = F->Ed();
+    // A small file whose frame declares 20000 x 20000 pixels.
+    QFile small(F->MakeJpeg("small.jpg", QSize(64, 48)));
+    QVERIFY(small.open(QIODevice::ReadOnly));
+    QByteArray jpeg = small.readAll();
+    const qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+    QVERIFY(sof > 0);
+    for (int i : {5, 7}) {
+        jpeg[sof + i] = char(20000 >> 8);
+        jpeg[sof + i + 1] = char(20000 & 0xFF);
+    }
+    const QString huge = F->Dir.filePath("huge.jpg"), broken = F->Dir.filePath("broken.jpg");
+    QFile h(huge), b(broken);
+    QVERIFY(h.open(QIODevice::WriteOnly) && h.write(jpeg) == jpeg.size());
+    QVERIFY(b.open(QIODevice::WriteOnly) && b.write("not a picture") > 0);
+    h.close();
+    b.close();
+    ed->AddImagesFromFiles({F->MakeJpeg("ok.jpg", QSize(80, 60)), huge, broken});
+    QTRY_COMPARE_WITH_TIMEOUT(ed->PendingPhotos(), 0, 20000);
+    QCOMPARE(ed->VertScrollBox21->ImageCount, 1);
+    const QString bar = F->Bar();
+    QVERIFY2(bar.startsWith(F->Text("addimgbig") + " huge.jpg"), qPrintable(bar));
+    QVERIFY2(bar.contains(F->Text("addimgser1") + " broken.jpg"), qPrintable(bar));
 }
 
 void TstEditorPage::dropTakesOnlyPhotos() {

@@ -100,6 +100,7 @@ void TstEditorSave::newPlugWithPhotosAndOptionals() {
     QTRY_VERIFY_WITH_TIMEOUT(!ed->SaveRunning(), 5000);
     QCOMPARE(F->Bar(), F->Text("adadd"));
     QCOMPARE(posted, (QStringList{"91", "Report A"}));
+    QVERIFY(!F->Form->ListLoaded.value("plist"));   // the ad list is fetched again when opened
 
     const auto reqs = SaveRequests();
     QCOMPARE(reqs.size(), 5);
@@ -268,6 +269,24 @@ void TstEditorSave::newPlugMenuAsksBeforeClearing() {
     entry->click();  // the side-menu entry reaches the editor by name
     QVERIFY(F->Confirmations.isEmpty());
     QCOMPARE(F->Form->CurrentPage, QString("addp"));
+    // The kept report name is not an ad: nothing to ask about, here or on leaving.
+    ed->CEdit24->setText(QStringLiteral("Raport"));
+    ed->MMenu1Click();
+    QVERIFY(!ed->HasUnsavedWork());
+    QVERIFY(F->Form->MayClose());
+    QVERIFY(F->Confirmations.isEmpty());
+    // A typed title is: closing the window and "Clear fields" ask, and Cancel keeps it.
+    ed->CEdit5->setText(QStringLiteral("Bicicletă"));
+    F->ConfirmAnswer = false;
+    QVERIFY(!F->Form->MayClose());
+    F->Form->Ctl<QAbstractButton>("SpeedButtonClearF")->click();
+    QCOMPARE(ed->CEdit5->text(), QStringLiteral("Bicicletă"));
+    QCOMPARE(F->Confirmations, (QStringList{F->Text("ASKDISCARDAD"), F->Text("ASKDISCARDAD")}));
+    F->ConfirmAnswer = true;
+    F->Form->Ctl<QAbstractButton>("SpeedButtonClearF")->click();
+    QVERIFY(ed->CEdit5->text().isEmpty());
+    QVERIFY(!ed->HasUnsavedWork());
+    F->Confirmations.clear();
     QVERIFY(ed->AddImageFromFile(F->MakeJpeg("m.jpg", QSize(80, 60))));
     const QString file = ed->VertScrollBox21->GetFilesList().first();
     F->ConfirmAnswer = false;

@@ -11,11 +11,19 @@
 #include "ExportFixtures.h"
 #include "app/Unit1.h"
 #include "support/RealInput.h"
+#include "config/Config.h"
 #include "export/ExportDialog.h"
 #include "i18n/Translater.h"
 #include "lists/ClientDataSet1.h"
 #include "lists/GridLink.h"
+#include "lists/ListPages.h"
 #include "lists/ListTables.h"
+#include "app/Globals.h"
+#include "support/RecordingServer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 using namespace ExportFixtures;
 
@@ -44,8 +52,11 @@ QStringList FilesIn(const QString& folder) { return QDir(folder).entryList(QDir:
 class TestExportDialog : public QObject {
     Q_OBJECT
     QStringList shown, opened, boxes;
+    QTemporaryDir settings;   // a chosen folder is remembered beside the settings file
 
 private slots:
+    void initTestCase() { SetConfigPath(settings.filePath(QStringLiteral("main_conf.ini"))); }
+    void cleanupTestCase() { SetConfigPath(QString()); }
     void init() {
         shown.clear();
         opened.clear();
@@ -64,8 +75,9 @@ private slots:
         QVERIFY(combo);
         QCOMPARE(combo->metaObject()->className(), "TComboBox");
         QCOMPARE(combo->currentText(), QStringLiteral("PDF"));
-        QCOMPARE(combo->count(), 4);
-        QCOMPARE(combo->itemText(3), QStringLiteral("DOC"));
+        // Only formats that write a file are offered.
+        QCOMPARE(combo->count(), 3);
+        QCOMPARE(combo->findText(QStringLiteral("DOC")), -1);
         QVERIFY(form.Ctl<QAbstractButton>("CheckBox21")->isChecked());
         QVERIFY(!form.Ctl<QAbstractButton>("CheckBox23")->isChecked());
         QVERIFY(!form.Ctl<QAbstractButton>("CheckBox24")->isChecked());
@@ -84,6 +96,9 @@ private slots:
             QCOMPARE(form.DialogTag(), 1);
             QCOMPARE(form.Ctl<QLabel>("LabelExportFolder")->text(), QDir::toNativeSeparators(folder));
             QVERIFY(!form.Ctl("PanelExport")->isHidden());
+            // Passwords can be asked for only where the list has them, and never by default.
+            QCOMPARE(form.Ctl("CheckBoxExportSecrets")->isVisibleTo(form.Ctl("PanelExport")), key == QLatin1String("flist"));
+            QVERIFY(!form.Ctl<QAbstractButton>("CheckBoxExportSecrets")->isChecked());
             form.Panel6Click();
             QVERIFY(form.Ctl("PanelExport")->isHidden());
         }
@@ -110,7 +125,8 @@ private slots:
         TForm1 form;
         QTemporaryDir dir;
         FillFeeders(form, 100);
-        form.CurrentPage = QStringLiteral("flist");
+        QVERIFY(form.ShowPage(QStringLiteral("flist")));
+        QVERIFY(!form.Ctl<QLabel>("LabelHeader")->text().isEmpty());
         form.Exporter->Open();
         const QString folder = dir.filePath(QStringLiteral("exports/feeders"));   // not there yet
         form.Exporter->SetFolder(folder);
@@ -125,7 +141,9 @@ private slots:
         QVERIFY(QFileInfo(r.path).fileName().contains(
             QRegularExpression(QStringLiteral("^FEEDERS-\\d\\d\\.\\d\\d\\.\\d{4}_\\d{6}\\.pdf$"))));
         QCOMPARE(QFileInfo(r.path).absolutePath(), QFileInfo(folder).absoluteFilePath());
-        QCOMPARE(form.Ctl<QLabel>("Label40")->text(), form.MessageText("SavedPDF"));
+        // The message says where the file is.
+        QVERIFY2(form.Ctl<QLabel>("Label40")->text().contains(QDir::toNativeSeparators(r.path)),
+                 qPrintable(form.Ctl<QLabel>("Label40")->text()));
         QCOMPARE(shown, QStringList{r.path});
         QVERIFY(opened.isEmpty());
 
@@ -134,10 +152,14 @@ private slots:
         const QString text = PdfText(r.path);
         QVERIFY(text.contains(QStringLiteral("Cont ș100")));
         QVERIFY(text.contains(QStringLiteral("user1@example.ro")));
+        QVERIFY(!text.contains(QStringLiteral("p100")));   // no passwords unless asked for
+        // The title names the list and when it was written.
+        QVERIFY2(text.contains(form.Ctl<QLabel>("LabelHeader")->text()), qPrintable(text.left(200)));
+        QVERIFY2(text.contains(QString::number(QDate::currentDate().year())), qPrintable(text.left(200)));
         // Every page printed, with the same text.
         QCOMPARE(PdfInfo(printed).value("Pages").toInt(), 3);
         // The list shows the highest id first, so the last page ends with id 1.
-        QVERIFY(PdfText(printed, 1).contains(QStringLiteral("user100@example.ro")));
+        QVERIFY(PdfText(printed, 1).contains(QStringLiteral("Cont ș100")));
         const QString printedText = PdfText(printed, 3);
         QVERIFY2(printedText.contains(QStringLiteral("user1@example.ro")), qPrintable(printedText.left(300)));
 
@@ -182,6 +204,7 @@ private slots:
         QVERIFY2(form.Exporter->LastResult.ok, qPrintable(form.Exporter->LastResult.error));
         QVERIFY(form.Exporter->LastResult.path.endsWith(".xlsx"));
         QVERIFY(shown.isEmpty());   // showing the file is for the PDF
+        QVERIFY(form.Ctl<QLabel>("Label40")->text().contains(QDir::toNativeSeparators(form.Exporter->LastResult.path)));
 
         combo->setCurrentText("TEXT");
         form.Ctl<QAbstractButton>("CheckBox24")->setChecked(true);
@@ -189,17 +212,65 @@ private slots:
         const QString csv = form.Exporter->LastResult.path;
         QVERIFY(csv.endsWith(".csv"));
         QCOMPARE(opened, QStringList{csv});
-        QFile f(csv);
+        const auto csvLines = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll().split('\n') : QList<QByteArray>();
+        };
+        QList<QByteArray> lines = csvLines(csv);
+        QCOMPARE(lines.size(), 5);   // header, three rows, and the end of the last line
+        QVERIFY(lines[0].startsWith("\xEF\xBB\xBF"));   // UTF-8 mark for spreadsheet programs
+        // In the order the list shows: highest id first; no password, no empty action column.
+        QCOMPARE(lines[1], QByteArray("3,Cont ș3,olx.ro,user3@example.ro,1\r"));
+
+        // Asked for on purpose, the passwords are written.
+        form.CurrentPage = QStringLiteral("flist");
+        form.Exporter->Open();
+        form.Exporter->SetFolder(dir.path());
+        form.Ctl<QAbstractButton>("CheckBoxExportSecrets")->setChecked(true);
+        QTest::mouseClick(form.Ctl<QAbstractButton>("Button39"), Qt::LeftButton);
+        lines = csvLines(form.Exporter->LastResult.path);
+        QCOMPARE(lines[1], QByteArray("3,Cont ș3,olx.ro,user3@example.ro,p3,1\r"));
+    }
+
+    // The list on screen is one page of three: the file holds all 120 rows,
+    // fetched page after page with the list's search.
+    void wholeListOverSeveralPages() {
+        RecordingServer srv;
+        ApiBaseUrl = srv.baseUrl("api/");
+        const auto page = [](int from, int to) {
+            QJsonArray data;
+            for (int i = from; i >= to; --i)
+                data.append(QJsonObject{{"id", i}, {"name", QStringLiteral("Cont ș%1").arg(i)}, {"type", "olx.ro"},
+                                        {"fuser", QStringLiteral("user%1@example.ro").arg(i)}, {"fpass", "x"}, {"atherror", 0}});
+            return QJsonDocument(QJsonObject{{"total", 120}, {"data", data}}).toJson(QJsonDocument::Compact);
+        };
+        srv.enqueue(ScriptedAnswer::json(200, page(120, 71)));
+        srv.enqueue(ScriptedAnswer::json(200, page(70, 21)));
+        srv.enqueue(ScriptedAnswer::json(200, page(20, 1)));
+        TForm1 form;
+        QTemporaryDir dir;
+        FillFeeders(form, 50);
+        form.Lists->FeedersTotal = 120;
+        form.ListSearch[QStringLiteral("flist")] = QStringLiteral("ș");
+        QVERIFY(form.ShowPage(QStringLiteral("flist")));
+        form.Exporter->Open();
+        form.Exporter->SetFolder(dir.path());
+        form.Ctl<QComboBox>("ComboBox20")->setCurrentText("TEXT");
+        QTest::mouseClick(form.Ctl<QAbstractButton>("Button39"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(form.Exporter->LastResult.ok, 10000);
+        QCOMPARE(srv.count(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(srv.at(i).relPath(), QByteArray("api/feeders"));
+            QCOMPARE(srv.at(i).queryFields().first(), qMakePair(QByteArray("page"), QByteArray::number(i + 1)));
+            QVERIFY(srv.at(i).rawQuery.contains("search=%C8%99"));
+        }
+        QFile f(form.Exporter->LastResult.path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = f.readAll().split('\n');
-        QCOMPARE(lines.size(), 5);   // header, three rows, and the end of the last line
-        // In the order the list shows: highest id first.
-        QVERIFY2(lines[1].startsWith("3,Cont ș3,olx.ro,user3@example.ro,p3,1,"), lines[1].constData());
-
-        combo->setCurrentText("DOC");
-        const int before = FilesIn(dir.path()).size();
-        QVERIFY(RealInput::Click(&form, QStringLiteral("Button39")));
-        QCOMPARE(FilesIn(dir.path()).size(), before);
+        QCOMPARE(lines.size(), 122);   // header, 120 rows, the end of the last line
+        QVERIFY(lines[1].startsWith("120,"));
+        QVERIFY(lines[120].startsWith("1,"));
+        QCOMPARE(form.FeedersDS->RecordCount(), 50);   // the list on screen is left as it was
     }
 
     void folderChooser() {
@@ -215,6 +286,31 @@ private slots:
         form.Exporter->ChooseFolderHook = [](const QString&, const QString&) { return QStringLiteral("/tmp/b"); };
         QVERIFY(RealInput::Click(&form, QStringLiteral("SpeedButton20")));
         QCOMPARE(form.Exporter->Folder(), QStringLiteral("/tmp/b"));
+    }
+
+    // The folder chosen for a list is where its next export dialog starts, in
+    // this run and the next; the other lists keep their defaults.
+    void chosenFolderIsRemembered() {
+        const QString here = QDir::currentPath();
+        {
+            TForm1 form;
+            form.CurrentPage = QStringLiteral("plist");
+            form.Exporter->Open();
+            form.Exporter->ChooseFolderHook = [](const QString&, const QString&) { return QStringLiteral("/srv/ads"); };
+            QTest::mouseClick(form.Ctl<QAbstractButton>("SpeedButton20"), Qt::LeftButton);
+            form.Panel6Click();
+            form.Exporter->Open();
+            QCOMPARE(form.Exporter->Folder(), QStringLiteral("/srv/ads"));
+            form.Panel6Click();
+        }
+        TForm1 next;
+        next.CurrentPage = QStringLiteral("plist");
+        next.Exporter->Open();
+        QCOMPARE(next.Exporter->Folder(), QStringLiteral("/srv/ads"));
+        next.Panel6Click();
+        next.CurrentPage = QStringLiteral("rlist");
+        next.Exporter->Open();
+        QCOMPARE(next.Exporter->Folder(), here + QStringLiteral("/exports/report"));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <QTemporaryDir>
 
+#include "i18n/Plural.h"
 #include "i18n/Translater.h"
 
 // Reading language files: line rules, encodings, line ends, reloads.
@@ -119,6 +120,50 @@ private slots:
             QVERIFY(!t.Messages.isEmpty());
             QVERIFY(!t.Components.isEmpty());
         }
+    }
+
+    // Counted texts pick the language's plural form; the shipped files carry
+    // every form of every counted key.
+    void pluralForms_data() {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QList<qint64>>("counts");
+        QTest::addColumn<QStringList>("forms");   // one, few, other per count
+        const QList<qint64> counts{0, 1, 2, 5, 19, 20, 21, 100, 101, 120};
+        QTest::newRow("EN") << "EN" << counts
+                            << QStringList{"other", "one", "other", "other", "other", "other", "other", "other", "other", "other"};
+        QTest::newRow("DE") << "DE" << counts
+                            << QStringList{"other", "one", "other", "other", "other", "other", "other", "other", "other", "other"};
+        QTest::newRow("FR") << "FR" << counts
+                            << QStringList{"one", "one", "other", "other", "other", "other", "other", "other", "other", "other"};
+        QTest::newRow("RO") << "RO" << counts
+                            << QStringList{"few", "one", "few", "few", "few", "other", "other", "other", "few", "other"};
+    }
+    void pluralForms() {
+        QFETCH(QString, lang);
+        QFETCH(QList<qint64>, counts);
+        QFETCH(QStringList, forms);
+        TTranslater t{QString()};
+        t.Folder = QStringLiteral("res/translations/");
+        QVERIFY(t.LoadCatalogue(lang));
+        for (int i = 0; i < counts.size(); ++i) {
+            QCOMPARE(Plural::Suffix(Plural::FormFor(lang, counts[i])), QLatin1Char('#') + forms[i]);
+            const QString text = t.PluralText(QStringLiteral("raportstall"), counts[i]);
+            QCOMPARE(text, t.Messages.value(QStringLiteral("raportstall#") + forms[i]));
+            QVERIFY(!text.isEmpty());
+        }
+        // Every counted key has its three forms in this file.
+        for (auto it = t.Messages.cbegin(); it != t.Messages.cend(); ++it) {
+            const qsizetype hash = it.key().indexOf(QLatin1Char('#'));
+            if (hash < 0) continue;
+            const QString base = it.key().left(hash);
+            for (const char* f : {"#one", "#few", "#other"})
+                QVERIFY2(!t.Messages.value(base + QLatin1String(f)).isEmpty(), qPrintable(base + QLatin1String(f)));
+        }
+    }
+    void pluralFallsBack() {
+        TTranslater t = make("$n#other^%d things\n$m^%d items\n", QStringLiteral("EN"));
+        QCOMPARE(t.PluralText(QStringLiteral("n"), 1), QStringLiteral("%d things"));  // no #one: #other
+        QCOMPARE(t.PluralText(QStringLiteral("m"), 3), QStringLiteral("%d items"));   // not counted: the key
     }
 };
 

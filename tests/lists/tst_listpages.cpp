@@ -10,6 +10,7 @@
 #include <QWidgetAction>
 
 #include "app/Globals.h"
+#include "app/ShellWidgets.h"
 #include "app/Unit1.h"
 #include "i18n/Translater.h"
 #include "lists/ClientDataSet1.h"

@@ -1,8 +1,15 @@
-// Photo intake: strip sizes, EXIF orientation, and no camera metadata kept.
+// Photo intake: strip sizes, EXIF orientation, no camera metadata kept, and
+// damaged or hostile files refused or decoded within the memory bound.
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
+
+#include <cstdio>
+
 #include "photo/PhotoIntake.h"
+#include "photo/PhotoLimits.h"
 
 namespace {
 
@@ -45,6 +52,33 @@ QByteArray PhoneJpeg(QSize size, int orientation) {
 
 bool IsRed(QRgb c) { return qRed(c) > 200 && qBlue(c) < 60; }
 bool IsBlue(QRgb c) { return qBlue(c) > 200 && qRed(c) < 60; }
+
+// A line of /proc/self/status in kB ("VmPeak:"), 0 when not there.
+qint64 StatusKb(const char* key) {
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// In a child process: takes one file in as the image strip does and prints
+// "width height failure peakMB rssMB": the picture, why it was refused, how
+// far the address space grew over the call (every allocation, touched or
+// not) and the resident peak.
+int MeasureIntake(const QString& path) {
+    const qint64 before = StatusKb("VmPeak:");
+    PhotoIntake::Failure failure = PhotoIntake::Failure::None;
+    const QImage img = PhotoIntake::LoadUpright(path, QSize(2560, 1920), nullptr, &failure);
+    const qint64 after = StatusKb("VmPeak:");
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    std::printf("%d %d %d %lld %ld\n", img.width(), img.height(), int(failure), (after - before) / 1024,
+                ru.ru_maxrss / 1024);
+    return 0;
+}
+
+QString Fixture(const QString& name) { return QStringLiteral(ZT_PHOTO_FIXTURES "/") + name; }
 
 }  // namespace
 
@@ -168,6 +202,80 @@ private slots:
         QVERIFY(PhotoIntake::LoadUpright(dir.filePath("missing.jpg"), QSize(10, 10), &err).isNull());
     }
 
+    // Damaged tables and bomb headers (the fuzzer's hostile seeds): each is
+    // refused or decoded, never a crash, and the intake's address space grows
+    // by less than 300 MB whatever the header declares.
+    void hostileFilesRefusedOrDecodedInBoundedMemory_data() {
+        using F = PhotoIntake::Failure;
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("table overfull, before the frame") << "hostile/huffman-overfull-baseline.jpg" << int(F::None) << QSize(40, 32);
+        QTest::newRow("table overfull, progressive") << "hostile/huffman-overfull-progressive.jpg" << int(F::Unreadable) << QSize();
+        QTest::newRow("sampling factor 0") << "hostile/sampling-zero.jpg" << int(F::Unreadable) << QSize();
+        QTest::newRow("15137 x 62737 declared") << "hostile/bomb-15137x62737.jpg" << int(F::TooLarge) << QSize();
+        QTest::newRow("10000 x 10000 declared") << "hostile/bomb-10000x10000.jpg" << int(F::TooLarge) << QSize();
+        QTest::newRow("10000 x 10000 declared, baseline") << "hostile/bomb-baseline-10000x10000.jpg" << int(F::None) << QSize(1920, 1920);
+        QTest::newRow("1000 scans, 16384 x 16384") << "hostile/scans-1000-16384x16384.jpg" << int(F::TooLarge) << QSize();
+        QTest::newRow("1000 scans") << "hostile/scans-1000.jpg" << int(F::Unreadable) << QSize();
+        QTest::newRow("100 scans, 10000 x 10000") << "hostile/scans-100-10000x10000.jpg" << int(F::TooLarge) << QSize();
+        QTest::newRow("PNG 20000 x 20000 declared") << "hostile/png-bomb-20000x20000.png" << int(F::TooLarge) << QSize();
+        QTest::newRow("PNG 9000 x 9000 declared") << "hostile/png-bomb-9000x9000.png" << int(F::TooLarge) << QSize();
+        QTest::newRow("progressive CMYK") << "corpus/progressive-cmyk.jpg" << int(F::None) << QSize(40, 32);
+        QTest::newRow("progressive, cut short") << "corpus/progressive-truncated.jpg" << int(F::None) << QSize(40, 32);
+    }
+
+    void hostileFilesRefusedOrDecodedInBoundedMemory() {
+        QFETCH(QString, file);
+        QFETCH(int, failure);
+        QFETCH(QSize, size);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("MALLOC_ARENA_MAX"), QStringLiteral("1"));  // no per-thread heaps in the measure
+        env.insert(QStringLiteral("ZT_PHOTO_THREADS"), QStringLiteral("2"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--intake-peak"), Fixture(file)});
+        QVERIFY(child.waitForFinished(120000));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        const QList<QByteArray> out = child.readAllStandardOutput().trimmed().split(' ');
+        QCOMPARE(out.size(), 5);
+        const QString report = QStringLiteral("%1: address space +%2 MB, resident peak %3 MB")
+                                   .arg(file, QString::fromLatin1(out[3]), QString::fromLatin1(out[4]));
+        qInfo("%s", qPrintable(report));
+        QVERIFY2(out[3].toInt() < 300, qPrintable(report));
+        QCOMPARE(out[2].toInt(), failure);
+        QCOMPARE(QSize(out[0].toInt(), out[1].toInt()), size.isValid() ? size : QSize(0, 0));
+    }
+
+    // The header alone decides: a file past the pixel limit is refused before
+    // its data is looked at, on the progressive and the baseline path alike.
+    void pixelLimitAppliesToEveryDecoder() {
+        for (const char* name : {"corpus/baseline-420.jpg", "corpus/progressive-420.jpg"}) {
+            QFile f(Fixture(QString::fromLatin1(name)));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray jpeg = f.readAll();
+            qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
+            if (sof < 0) sof = jpeg.indexOf(QByteArray("\xFF\xC2", 2));
+            QVERIFY(sof > 0);
+            for (const QSize s : {QSize(10000, 10000), QSize(10000, 10001), QSize(65500, 65500)}) {
+                QByteArray j = jpeg;
+                j[sof + 5] = char(s.height() >> 8);
+                j[sof + 6] = char(s.height() & 0xFF);
+                j[sof + 7] = char(s.width() >> 8);
+                j[sof + 8] = char(s.width() & 0xFF);
+                PhotoIntake::Failure failure = PhotoIntake::Failure::None;
+                const QImage img = PhotoIntake::LoadUprightData(j, QSize(100, 100), nullptr, &failure);
+                if (qint64(s.width()) * s.height() > PhotoLimits::MaxPixels) {
+                    QCOMPARE(failure, PhotoIntake::Failure::TooLarge);
+                    QVERIFY(img.isNull());
+                } else if (sof == jpeg.indexOf(QByteArray("\xFF\xC0", 2))) {
+                    QCOMPARE(img.size(), QSize(100, 100));  // grey where the data ran out
+                }
+            }
+        }
+    }
+
     void thumbnailKeepsProportions() {
         QImage img(400, 200, QImage::Format_RGB32);
         img.fill(Qt::green);
@@ -175,5 +283,10 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstPhotoIntake)
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--intake-peak") == 0) return MeasureIntake(QString::fromLocal8Bit(argv[2]));
+    TstPhotoIntake t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_photointake.moc"

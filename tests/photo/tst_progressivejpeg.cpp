@@ -206,7 +206,7 @@ private slots:
         QVERIFY(Decode(QByteArray("\xFF\xD8\xFF\xD9", 4), 8).isNull());
     }
 
-    void endlessScansAreLeftToTheGeneralDecoder() {
+    void endlessScansAreRefused() {
         // The last scan (a refinement pass) repeated a thousand times: legal
         // markers, but only a way to make a decoder work for nothing.
         const QByteArray jpeg = EncodeProgressive(PhotoLike(QSize(64, 48)), 90, Form{2, 2, false, 0});

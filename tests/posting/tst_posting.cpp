@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(r.method, QByteArray("POST"));
         QCOMPARE(r.header("token"), QByteArray("TOK"));
         QCOMPARE(r.body, QByteArray("plug_ids=310&all_feeders=1&report_name=&otf_mail=&otf_name="));
-        QTRY_COMPARE(Bar(), QStringLiteral("3") + Text("SubmitPlugExecuted") + QStringLiteral("12"));
+        QTRY_COMPARE(Bar(), FormatText(form->PluralText(QStringLiteral("SubmitPlugQueued"), 3), {QStringLiteral("3"), QStringLiteral("12")}));
         // The form starts over with the three mode buttons.
         QVERIFY(!form->Ctl<QWidget>("Panel8")->isHidden());
         QCOMPARE(page->CurrentMode(), TInstantPostPage::NoMode);
@@ -90,7 +90,7 @@ private slots:
         QCOMPARE(r.formNames(), (QList<QByteArray>{"all_plugs", "all_feeders", "report_name", "otf_mail", "otf_name"}));
         QCOMPARE(r.formFields().at(2).second, QByteArray("Toamn%C4%83+%26+iarn%C4%83"));
         // No "report" in the answer: the total reads 0.
-        QTRY_COMPARE(Bar(), QStringLiteral("7") + Text("SubmitPlugExecuted") + QStringLiteral("0"));
+        QTRY_COMPARE(Bar(), FormatText(form->PluralText(QStringLiteral("SubmitPlugQueued"), 7), {QStringLiteral("7"), QStringLiteral("0")}));
     }
 
     void submitRejectedShowsFormAlert() {

@@ -78,7 +78,7 @@ private slots:
         // Post it to all sites, as the save's hand-over does.
         form.Posting->InstantPost->PostAfterSave(id.toInt(), QStringLiteral("Raport E2E"));
         auto* bar = form.Ctl<QLabel>(QStringLiteral("Label40"));
-        QTRY_VERIFY_WITH_TIMEOUT(bar->text().contains(form.MessageText(QStringLiteral("SubmitPlugExecuted"))), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->text().startsWith(form.MessageText(QStringLiteral("adadd")) + QStringLiteral(" 1 ")), 20000);
 
         // Watch the report fill in until it has ended.
         int reportId = 0;

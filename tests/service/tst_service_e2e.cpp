@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+
+#include "lists/ListTables.h"
 #include <QPlainTextEdit>
 #include <QTest>
 #include <memory>
@@ -106,9 +108,12 @@ private slots:
         // "Post after save" is ticked by default: the saved plug is then sent to
         // all sites, and that job's answer follows the save's own message.
         QVERIFY(ed->CheckBox10->isChecked());
-        const QString queued = form->MessageText(QStringLiteral("SubmitPlugExecuted"));
-        QTRY_VERIFY_WITH_TIMEOUT(bar().contains(queued), 15000);
-        QVERIFY2(bar().startsWith(QStringLiteral("1")), qPrintable(bar()));
+        // One message: the ad was saved, and one ad was queued (singular form).
+        const QString saved = form->MessageText(QStringLiteral("adadd"));
+        QTRY_VERIFY_WITH_TIMEOUT(bar().startsWith(saved + QStringLiteral(" 1 ")), 15000);
+        const QString queued = form->PluralText(QStringLiteral("SubmitPlugQueued"), 1);
+        QVERIFY2(bar().contains(queued.left(queued.indexOf(QLatin1Char(';'))).replace(QStringLiteral("%s"), QStringLiteral("1"))),
+                 qPrintable(bar()));
 
         // What the service now holds.
         const QByteArray t = svc.login("demo", "demo1234");
@@ -131,13 +136,12 @@ private slots:
         auto* send = form->Ctl<QAbstractButton>(QStringLiteral("Button8"));
         QVERIFY(send && send->isEnabled());
         send->click();
-        const QString done = form->MessageText(QStringLiteral("SubmitPlugExecuted"));
-        QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty() && bar().contains(done), 15000);
         const QByteArray t = svc.login("demo", "demo1234");
         const int plugs = svc.api("GET", "plugs?page=1", t).json()["total"].toInt();
         const int feeders = svc.api("GET", "feeders?page=1", t).json()["total"].toInt();
-        QVERIFY(bar().startsWith(QString::number(plugs)));
-        QVERIFY(bar().endsWith(QString::number(plugs * feeders)));
+        const QString done = FormatText(form->PluralText(QStringLiteral("SubmitPlugQueued"), plugs),
+                                        {QString::number(plugs), QString::number(plugs * feeders)});
+        QTRY_COMPARE_WITH_TIMEOUT(bar(), done, 15000);
     }
 };
 
