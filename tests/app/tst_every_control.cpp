@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QDirIterator>
@@ -42,7 +43,17 @@ const QByteArray kRows =
     "\"public\":\"1\",\"status\":\"1\",\"startdate\":\"2026-12-01\",\"enddate\":\"\",\"price\":\"20\"}]}";
 const QByteArray kPlug =
     "{\"id\":11,\"name\":\"Bike\",\"description\":\"Still rides well.\",\"category\":\"CAT_2\",\"subcategory\":\"SUB_1\","
-    "\"price\":\"10\",\"currency\":\"RON\",\"location\":\"Cluj\",\"images\":[]}";
+    "\"price\":\"10\",\"currency\":\"RON\",\"location\":\"Cluj\",\"img_count\":\"1\"}";
+
+QByteArray Picture(const char* format) {
+    QImage img(160, 120, QImage::Format_RGB32);
+    img.fill(Qt::darkYellow);
+    QByteArray bytes;
+    QBuffer buf(&bytes);
+    buf.open(QIODevice::WriteOnly);
+    img.save(&buf, format);
+    return bytes;
+}
 
 // Catches the links the program hands to the desktop.
 class UrlCatcher : public QObject {
@@ -83,12 +94,31 @@ struct Walk {
             conf.write("[mainconfig]\nlanguage=EN\nauto_login=0\nauto_scalling=0\nscalling=10\ncheck_update=0\n");
         conf.close();
         SetConfigPath(conf.fileName());
-        ApiBaseUrl = Srv.baseUrl();
-        SiteBaseUrl = Srv.baseUrl(QStringLiteral("site/"));
+        // The outside services (maps, places, translation, spelling) are the recording server too.
+        QFile service(Dir.filePath(QStringLiteral("res/service.ini")));
+        if (service.open(QIODevice::WriteOnly)) {
+            QByteArray text = "[service]\n";
+            for (const char* key : {"api_base_url", "maps_base_url", "places_base_url", "maps_icons_url",
+                                    "translate_base_url", "spellcheck_base_url"})
+                text += QByteArray(key) + '=' + Srv.baseUrl().toUtf8() + '\n';
+            text += "site_base_url=" + Srv.baseUrl(QStringLiteral("site/")).toUtf8() + '\n';
+            service.write(text + "maps_api_key=K\nspellcheck_customer_id=C\n");
+        }
+        service.close();
+        LoadInstallSettings(service.fileName());
         Srv.setDefault(ScriptedAnswer::json(200, kRows));
         Srv.answer(QStringLiteral("POST apitoken"), ScriptedAnswer::json(200, "{\"api_token\":\"T1\"}"));
         Srv.answer(QStringLiteral("GET account"), ScriptedAnswer::json(200, kAccount));
-        Srv.answer(QStringLiteral("GET plug/11"), ScriptedAnswer::json(200, kPlug));
+        for (const char* id : {"11", "12"}) {   // whichever row comes first
+            const QByteArray n(id);
+            Srv.answer(QStringLiteral("GET plug/") + QLatin1String(id), ScriptedAnswer::json(200, QByteArray(kPlug).replace("11", n)));
+            Srv.answer(QStringLiteral("GET site/art_images-%1_1.jpg").arg(QLatin1String(id)),
+                       ScriptedAnswer(200, "image/jpeg", Picture("JPEG")));
+            Srv.answer(QStringLiteral("GET feeder/") + QLatin1String(id),
+                       ScriptedAnswer::json(200, "{\"id\":" + n + ",\"name\":\"site" + n +
+                                                     ".ro\",\"type\":\"olx\",\"fuser\":\"u\",\"fpass\":\"p\"}"));
+        }
+        Srv.answer(QStringLiteral("GET staticmap"), ScriptedAnswer(200, "image/png", Picture("PNG")));
         for (const char* scheme : {"http", "https", "mailto", "file"})
             QDesktopServices::setUrlHandler(QLatin1String(scheme), &Urls, "open");
         Photo = Dir.filePath(QStringLiteral("photo.png"));
@@ -117,6 +147,7 @@ struct Walk {
         TExportDialog::ShowInFileManagerHook = nullptr;
         for (const char* scheme : {"http", "https", "mailto", "file"}) QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
         SetConfigPath(QString());
+        LoadInstallSettings(QString());
         QDir::setCurrent(OldCwd);
     }
     void SignIn() {
@@ -131,8 +162,8 @@ struct Walk {
     void Settle() {
         QTRY_VERIFY_WITH_TIMEOUT(!Busy(), 10000);
         QString before = State();
-        for (int i = 0; i < 40; ++i) {
-            QTest::qWait(60);
+        for (int i = 0; i < 80; ++i) {
+            QTest::qWait(30);
             const QString now = State();
             if (now == before) return;
             before = now;
@@ -154,7 +185,7 @@ struct Walk {
         for (QWidget* w : all) {
             if (!w->isVisible()) continue;
             s << w->objectName() + QLatin1Char('@') + QString::number(w->x()) + QLatin1Char(',') + QString::number(w->y());
-            if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isCheckable()) s << QString::number(int(b->isChecked()));
+            if (auto* b = qobject_cast<QAbstractButton*>(w)) s << QString::number(int(b->isChecked())) + QString::number(int(b->font().bold()));
             if (auto* g = qobject_cast<QGroupBox*>(w); g && g->isCheckable()) s << QString::number(int(g->isChecked()));
             if (auto* c = qobject_cast<QComboBox*>(w)) s << QString::number(c->currentIndex());
             if (auto* l = qobject_cast<QLabel*>(w)) s << l->text();
@@ -195,6 +226,7 @@ struct Area {
     bool signIn;
     Opener open;
     const char* root;   // the page or panel whose controls are walked
+    const char* only = "";   // when set, just these controls of it (space-separated)
 };
 
 bool Menu(Walk& w, const char* entry) {
@@ -223,10 +255,19 @@ const QList<Area>& Areas() {
         {"login", false, [](Walk&) { return true; }, "TabItem1"},
         {"register", false, [](Walk& w) { return w.Click(QStringLiteral("Label144")); }, "TabItem11"},
         {"resetpass", false, [](Walk& w) { return w.Form->ShowPage(QStringLiteral("resetpass")); }, "TabItem4"},
-        {"top bar signed out", false, [](Walk&) { return true; }, "TopBar"},
+        {"top bar signed out", false, [](Walk& w) { return w.Form->ShowPage(QStringLiteral("resetpass")); }, "TopBar"},
         {"options", false, [](Walk& w) { return w.Click(QStringLiteral("Image62")); }, "Panel_Options"},
         {"home", true, [](Walk&) { return true; }, "TabItem5"},
-        {"top bar", true, [](Walk&) { return true; }, "TopBar"},
+        {"top bar", true, [](Walk& w) { return Menu(w, "MMenu9"); }, "TopBar"},
+        {"window controls on the editor", true,
+         [](Walk& w) { return Menu(w, "MMenu1") && RealInput::TypeInto(w.Form.get(), QStringLiteral("Edit1"), QStringLiteral("Cluj")); },
+         "Form1", "Image62 SpeedButtonClearF Image21"},
+        {"message bar", true,
+         [](Walk& w) {
+             w.Form->ShowMessageBar(QStringLiteral("alert"), QStringLiteral("x"), QStringLiteral("plist"));
+             return true;
+         },
+         "Rectangle6"},
         {"side menu", true, [](Walk& w) { return w.Click(QStringLiteral("Image74")); }, "MultiView1"},
         {"plugs", true, [](Walk& w) { return Menu(w, "MMenu2"); }, "TabItem2"},
         {"plug row toolbar", true, [](Walk& w) { return RowToolbar(w, "MMenu2"); }, "Panel1TB"},
@@ -241,8 +282,11 @@ const QList<Area>& Areas() {
         {"plug view", true, [](Walk& w) { return RowToolbar(w, "MMenu2") && w.Click(QStringLiteral("Image6")); }, "Panel11"},
         {"editor", true, [](Walk& w) { return Menu(w, "MMenu1"); }, "TabItem6"},
         {"photo editor", true, [](Walk& w) { return AddPhoto(w) && w.Click(QStringLiteral("StripImage1")); }, "PanelImageEditor"},
-        {"map", true, [](Walk& w) { return Menu(w, "MMenu1") && w.Click(QStringLiteral("SpeedButton23")); }, "PanelGMaps"},
-        {"site accounts editor", true, [](Walk& w) { return Menu(w, "MMenu3"); }, "TabItem3"},
+        {"map", true,
+         [](Walk& w) { return Menu(w, "MMenu1") && w.Click(QStringLiteral("SpeedButton23")) && w.Click(QStringLiteral("Button16")); },
+         "PanelGMaps"},
+        {"new sites", true, [](Walk& w) { return Menu(w, "MMenu3"); }, "TabItem8"},
+        {"site account editor", true, [](Walk& w) { return RowToolbar(w, "MMenu4") && w.Click(QStringLiteral("Image8")); }, "TabItem3"},
         {"instant post", true, [](Walk& w) { return Menu(w, "MMenu5"); }, "TabItem9"},
         {"jobs", true, [](Walk& w) { return Menu(w, "MMenu6"); }, "TabItem14"},
         {"control panel", true, [](Walk& w) { return Menu(w, "MMenu7"); }, "TabItem8"},
@@ -250,7 +294,6 @@ const QList<Area>& Areas() {
         {"contact", true, [](Walk& w) { return w.Click(QStringLiteral("SpeedButton15")); }, "TabItem10"},
         {"suggest sites", true, [](Walk& w) { return w.Form->ShowPage(QStringLiteral("sendlinks")); }, "TabItem13"},
         {"auto setup", true, [](Walk& w) { return w.Form->ShowPage(QStringLiteral("autosetup")); }, "TabItem12"},
-        {"site catalogue", true, [](Walk& w) { return w.Click(QStringLiteral("Image21")); }, "Panel4"},
     };
     return areas;
 }
@@ -272,22 +315,11 @@ const Expect kExpected[] = {
     {"side menu", "MMenu2", "plist", ""},
     {"top bar signed out", "Image47", "login", ""},
     {"top bar", "Image47", "user_home", ""},
+    {"message bar", "Rectangle6", "plist", ""},
+    {"editor", "Image45", "", "StripImage1"},
+    {"plug view", "ViewPhoto1", "", "Rectangle7"},
+    {"site account editor", "Label6", "", ""},
 };
-
-// Controls that may rightly show no reaction in the state the walk finds them in.
-struct Quiet {
-    const char* area;
-    const char* control;
-    const char* why;
-};
-const Quiet kQuiet[] = {
-    {"*", "RadioButton*", "a radio button already chosen stays chosen"},
-};
-
-bool Matches(const char* pattern, const QString& value) {
-    const QString p = QLatin1String(pattern);
-    return p.endsWith(QLatin1Char('*')) ? value.startsWith(p.chopped(1)) : value == p;
-}
 
 } // namespace
 
@@ -299,7 +331,9 @@ class TestEveryControl : public QObject {
         QWidget* root = RealInput::Find(w.Form.get(), QLatin1String(a.root));
         if (!root) return {};
         QStringList names;
+        const QStringList only = QString::fromLatin1(a.only).split(QLatin1Char(' '), Qt::SkipEmptyParts);
         for (QWidget* c : root->findChildren<QWidget*>()) {
+            if (!only.isEmpty() && !only.contains(c->objectName())) continue;
             if (!c->isVisible() || !c->isEnabled() || Inner(c) || !ActsOnClick(c)) continue;
             if (c->objectName().isEmpty()) {
                 qWarning("unnamed clickable %s in %s", c->metaObject()->className(), a.root);
@@ -307,7 +341,7 @@ class TestEveryControl : public QObject {
             }
             if (!names.contains(c->objectName())) names << c->objectName();
         }
-        if (ActsOnClick(root)) names << root->objectName();
+        if (only.isEmpty() && ActsOnClick(root)) names << root->objectName();
         return names;
     }
 
@@ -315,7 +349,9 @@ private slots:
     void everyControlReacts_data() {
         QTest::addColumn<double>("scale");
         QTest::addColumn<int>("area");
-        for (double scale : {1.0, 1.3})
+        QList<double> scales{1.0, 1.3};
+        if (qEnvironmentVariableIsSet("ZT_WALK_SCALE")) scales = {qEnvironmentVariable("ZT_WALK_SCALE").toDouble()};
+        for (double scale : scales)
             for (int i = 0; i < Areas().size(); ++i)
                 QTest::addRow("%s at %.1f", Areas().at(i).name, scale) << scale << i;
     }
@@ -345,10 +381,10 @@ private slots:
             w->Settle();
             const QString before = w->State();
             QVERIFY2(RealInput::Click(w->Form.get(), name), qPrintable(name));
-            QTest::qWait(30);
+            const QString at = w->State();   // a busy sign that goes away again counts too
             w->Settle();
             const QString after = w->State();
-            if (after == before) {
+            if (after == before && at == before) {
                 dead << name;
                 continue;
             }
@@ -367,14 +403,7 @@ private slots:
             }
             if (w->State() != before) QVERIFY2(fresh(), qPrintable(name));
         }
-        QStringList unexplained;
-        for (const QString& name : dead) {
-            bool quiet = false;
-            for (const Quiet& q : kQuiet)
-                if ((Matches(q.area, QLatin1String(a.name))) && Matches(q.control, name)) quiet = true;
-            if (!quiet) unexplained << name;
-        }
-        QVERIFY2(unexplained.isEmpty(), qPrintable(QStringLiteral("no reaction: ") + unexplained.join(QStringLiteral(", ")) +
+        QVERIFY2(dead.isEmpty(), qPrintable(QStringLiteral("no reaction: ") + dead.join(QStringLiteral(", ")) +
                                                     QStringLiteral(" (checked: ") + names.join(QStringLiteral(", ")) +
                                                     QLatin1Char(')')));
     }

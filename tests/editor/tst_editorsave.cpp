@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 
 #include "EditorFixture.h"
+#include "support/RealInput.h"
 #include "app/Controls.h"
 #include "editor/EditDesc.h"
 #include "editor/VertScrollBox1.h"
@@ -84,7 +85,7 @@ void TstEditorSave::newPlugWithPhotosAndOptionals() {
     for (int n = 1; n <= 3; ++n)
         F->Srv->answer(QString("POST api/plug/91/imagebody/%1").arg(n), Delayed(ScriptedAnswer::json(201, "{}"), 200 * n));
 
-    ed->Button4->click();
+    QVERIFY(RealInput::Click(F->Form.get(), "Button4"));
     QVERIFY(ed->SaveRunning());
     QVERIFY(!ed->Button4->isEnabled());
     QTRY_COMPARE(SaveRequests().size(), 5);
@@ -155,7 +156,7 @@ void TstEditorSave::modifyPlug57() {
     F->Srv->answer("PUT api/plug/57/optionals", ScriptedAnswer::json(201, "{}"));
     F->Srv->setDefault(ScriptedAnswer::json(201, "{}"));
     F->Srv->clearRecorded();
-    ed->Button4->click();
+    QVERIFY(RealInput::Click(F->Form.get(), "Button4"));
     QTRY_VERIFY_WITH_TIMEOUT(!ed->SaveRunning(), 5000);
     QCOMPARE(F->Bar(), F->Text("adadd"));
     const auto reqs = SaveRequests();
@@ -187,7 +188,7 @@ void TstEditorSave::failedOptionalsEndTheSaveAndKeepThePage() {
     F->Srv->answer("POST api/plug", ScriptedAnswer::json(201, R"({"id":92})"));
     F->Srv->answer("PUT api/plug/92/optionals", ScriptedAnswer::json(500, "{}"));
     F->Srv->answer("POST api/plug/92/imagebody/1", ScriptedAnswer::json(201, "{}"));
-    ed->Button4->click();
+    QVERIFY(RealInput::Click(F->Form.get(), "Button4"));
     QTRY_VERIFY_WITH_TIMEOUT(!ed->SaveRunning(), 5000);
     QCOMPARE(F->Bar(), F->Text("addpopter"));
     QCOMPARE(ed->CEdit5->text(), QString("Mountain bike"));  // nothing typed is lost
@@ -201,7 +202,7 @@ void TstEditorSave::failedOptionalsEndTheSaveAndKeepThePage() {
     F->Srv->answer("PUT api/plug/92", ScriptedAnswer::json(200, R"({"id":92})"));
     F->Srv->answer("PUT api/plug/92/optionals", ScriptedAnswer::hang());
     F->Srv->clearRecorded();
-    ed->Button4->click();
+    QVERIFY(RealInput::Click(F->Form.get(), "Button4"));
     QTRY_VERIFY_WITH_TIMEOUT(!ed->SaveRunning(), 5000);
     QCOMPARE(F->Bar(), F->Text("addpopter"));
     QCOMPARE(ed->CEdit5->text(), QString("Mountain bike"));

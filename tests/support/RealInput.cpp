@@ -5,7 +5,9 @@
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QStyle>
+#include <QGroupBox>
 #include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QDragEnterEvent>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
@@ -115,6 +117,16 @@ QPoint AimPoint(QWidget* w) {
     QStyle::SubElement clickRect = QStyle::SE_CustomBase;
     if (qobject_cast<QCheckBox*>(w)) clickRect = QStyle::SE_CheckBoxClickRect;
     else if (qobject_cast<QRadioButton*>(w)) clickRect = QStyle::SE_RadioButtonClickRect;
+    if (auto* g = qobject_cast<QGroupBox*>(w); g && g->isCheckable()) {
+        // The title's box of a checkable group.
+        QStyleOptionGroupBox opt;
+        opt.initFrom(g);
+        opt.text = g->title();
+        opt.subControls = QStyle::SC_GroupBoxCheckBox | QStyle::SC_GroupBoxLabel;
+        opt.lineWidth = 1;
+        const QRect box = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxCheckBox, g);
+        if (!box.isEmpty()) return box.center();
+    }
     if (clickRect == QStyle::SE_CustomBase) return w->rect().center();
     QStyleOptionButton opt;
     opt.initFrom(w);
@@ -151,11 +163,9 @@ QWidget* Find(QWidget* any, const QString& name) {
     if (!surface) return nullptr;
     if (surface->objectName() == name && surface->isVisible()) return surface;
     // Open pop-ups first: they lie over everything else.
-    for (QWidget* popup = QApplication::activePopupWidget(); popup;) {
+    if (QWidget* popup = QApplication::activePopupWidget())
         for (QWidget* w : popup->findChildren<QWidget*>(name))
             if (w->isVisible()) return w;
-        break;
-    }
     for (QWidget* w : surface->findChildren<QWidget*>(name))
         if (w->isVisible()) return w;
     return nullptr;
