@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -11,19 +10,6 @@
 
 namespace AccountUi {
 namespace {
-class ClickFilter : public QObject {
-public:
-    ClickFilter(QWidget* w, std::function<void()> f) : QObject(w), F(std::move(f)) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
-            F();
-            return true;
-        }
-        return false;
-    }
-    std::function<void()> F;
-};
-
 class HoverFilter : public QObject {
 public:
     HoverFilter(QWidget* w, std::function<void(bool)> f) : QObject(w), F(std::move(f)) {}
@@ -35,11 +21,6 @@ public:
     std::function<void(bool)> F;
 };
 } // namespace
-
-void OnClick(QWidget* w, std::function<void()> f) {
-    w->installEventFilter(new ClickFilter(w, std::move(f)));
-    w->setCursor(Qt::PointingHandCursor);
-}
 
 void OnHover(QWidget* w, std::function<void(bool)> f) {
     w->setAttribute(Qt::WA_Hover);

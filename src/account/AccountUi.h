@@ -9,10 +9,7 @@ class QString;
 
 namespace AccountUi {
 
-// Runs f when the widget (a label or picture) is clicked with the left button;
-// gives it a hand cursor.
-void OnClick(QWidget* w, std::function<void()> f);
-// Like OnClick, for hovering: f(true) when the pointer enters, f(false) when it leaves.
+// Runs f(true) when the pointer enters the widget, f(false) when it leaves.
 void OnHover(QWidget* w, std::function<void(bool)> f);
 // Room left of a titled field for its title (TEditDesc draws its title there).
 constexpr int TitleRoom = 200;

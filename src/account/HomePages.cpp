@@ -141,7 +141,7 @@ void TAccountPages::BuildContactPage() {
         grid->addWidget(img, 0, col, Qt::AlignCenter);
         grid->addWidget(lab, 1, col, Qt::AlignCenter);
         auto url = l.url;
-        AccountUi::OnClick(img, [this, url] { OpenLink(url()); });
+        connect(img, &TImage::clicked, this, [this, url] { OpenLink(url()); });
         ++col;
     }
 }

@@ -35,7 +35,7 @@ void TAccountPages::BuildLoginPage() {
     QWidget::setTabOrder(Edit10, Button1);
 
     connect(Button1, &QPushButton::clicked, this, &TAccountPages::Button1Click);
-    AccountUi::OnClick(Label144, [this] { Label144Click(); });
+    connect(Label144, &TLabel::clicked, this, &TAccountPages::Label144Click);
 }
 
 void TAccountPages::Button1Click() {

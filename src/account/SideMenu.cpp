@@ -123,7 +123,7 @@ void TAccountPages::BuildSideMenu() {
         Panel20->move(bar ? 170 : 0, 0);
         Panel20->raise();
     }
-    AccountUi::OnClick(Image74, [this] {
+    connect(Image74, &TImage::clicked, this, [this] {
         if (!MenuHasOpener) return;
         if (SideMenuOpen()) CloseSideMenu();
         else OpenSideMenu();

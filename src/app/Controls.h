@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMetaMethod>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,11 +20,55 @@
 #include <QToolButton>
 #include <QWidget>
 
-// Static text.
+
+// Clicks on controls that are no buttons (labels, pictures, panels).
+//
+// The window's content is shown through a scaled graphics view, which hands
+// the release of a mouse button only to the control that took the press. So a
+// control with a click action takes the press of the left button itself and
+// reports the click when that button is released inside it. A control nobody
+// listens to leaves the press alone, for its parents (the top bar drags the
+// window, for instance).
+namespace ClickSupport {
+// True when the press starts a click; the event is then accepted.
+inline bool Press(QMouseEvent* e, bool listening, bool& down) {
+    if (!listening || e->button() != Qt::LeftButton) return false;
+    down = true;
+    e->accept();
+    return true;
+}
+// True when the release ends a click inside the control.
+inline bool Release(const QWidget* w, QMouseEvent* e, bool& down) {
+    if (e->button() != Qt::LeftButton || !down) return false;
+    down = false;
+    e->accept();
+    return w->rect().contains(e->position().toPoint());
+}
+} // namespace ClickSupport
+
+// Static text. Connecting to clicked() makes it a link-like control with a
+// pointing hand.
 class TLabel : public QLabel {
     Q_OBJECT
 public:
     explicit TLabel(QWidget* parent = nullptr, const QString& name = QString()) : QLabel(parent) { setObjectName(name); }
+    bool HasClickAction() const { return isSignalConnected(QMetaMethod::fromSignal(&TLabel::clicked)); }
+signals:
+    void clicked();
+protected:
+    void connectNotify(const QMetaMethod& signal) override {
+        if (signal == QMetaMethod::fromSignal(&TLabel::clicked)) setCursor(Qt::PointingHandCursor);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (!ClickSupport::Press(e, HasClickAction(), Down)) QLabel::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        const bool wasDown = Down;
+        if (ClickSupport::Release(this, e, Down)) emit clicked();
+        else if (!wasDown) QLabel::mouseReleaseEvent(e);
+    }
+private:
+    bool Down = false;
 };
 
 // Push button.
@@ -130,18 +176,46 @@ public:
     explicit TSpinBox(QWidget* parent = nullptr, const QString& name = QString()) : QSpinBox(parent) { setObjectName(name); }
 };
 
-// Plain panel.
+// Plain panel; clicked() as for TLabel, without changing the pointer.
 class TPanel : public QFrame {
     Q_OBJECT
 public:
     explicit TPanel(QWidget* parent = nullptr, const QString& name = QString()) : QFrame(parent) { setObjectName(name); }
+    bool HasClickAction() const { return isSignalConnected(QMetaMethod::fromSignal(&TPanel::clicked)); }
+signals:
+    void clicked();
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        if (!ClickSupport::Press(e, HasClickAction(), Down)) QFrame::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        const bool wasDown = Down;
+        if (ClickSupport::Release(this, e, Down)) emit clicked();
+        else if (!wasDown) QFrame::mouseReleaseEvent(e);
+    }
+private:
+    bool Down = false;
 };
 
-// Filled, optionally rounded rectangle.
+// Filled, optionally rounded rectangle; clicked() as for TPanel.
 class TRectangle : public QFrame {
     Q_OBJECT
 public:
     explicit TRectangle(QWidget* parent = nullptr, const QString& name = QString()) : QFrame(parent) { setObjectName(name); }
+    bool HasClickAction() const { return isSignalConnected(QMetaMethod::fromSignal(&TRectangle::clicked)); }
+signals:
+    void clicked();
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        if (!ClickSupport::Press(e, HasClickAction(), Down)) QFrame::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        const bool wasDown = Down;
+        if (ClickSupport::Release(this, e, Down)) emit clicked();
+        else if (!wasDown) QFrame::mouseReleaseEvent(e);
+    }
+private:
+    bool Down = false;
 };
 
 // Invisible container.
@@ -151,11 +225,28 @@ public:
     explicit TLayout(QWidget* parent = nullptr, const QString& name = QString()) : QWidget(parent) { setObjectName(name); }
 };
 
-// Picture holder.
+// Picture holder; clicked() as for TLabel.
 class TImage : public QLabel {
     Q_OBJECT
 public:
     explicit TImage(QWidget* parent = nullptr, const QString& name = QString()) : QLabel(parent) { setObjectName(name); }
+    bool HasClickAction() const { return isSignalConnected(QMetaMethod::fromSignal(&TImage::clicked)); }
+signals:
+    void clicked();
+protected:
+    void connectNotify(const QMetaMethod& signal) override {
+        if (signal == QMetaMethod::fromSignal(&TImage::clicked)) setCursor(Qt::PointingHandCursor);
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        if (!ClickSupport::Press(e, HasClickAction(), Down)) QLabel::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        const bool wasDown = Down;
+        if (ClickSupport::Release(this, e, Down)) emit clicked();
+        else if (!wasDown) QLabel::mouseReleaseEvent(e);
+    }
+private:
+    bool Down = false;
 };
 
 // One page of a page container; Text is its tab caption.

@@ -11,6 +11,7 @@
 
 #include "app/ShellWidgets.h"
 #include "app/Unit1.h"
+#include "account/AccountPages.h"
 #include "config/Config.h"
 
 namespace {
@@ -134,8 +135,8 @@ void TForm1::BuildShell() {
     gear->setPixmap(gearPixmap());
     gear->setAlignment(Qt::AlignCenter);
     gear->setGeometry(8, 731, 30, 30);
-    gear->setCursor(Qt::PointingHandCursor);
-    gear->installEventFilter(this);
+    gear->installEventFilter(this);   // the hint follows the pointer
+    connect(gear, &TImage::clicked, this, [this] { OpenDialogPanel(Ctl(QStringLiteral("Panel_Options")), 5); });
     auto* hint = Make<TLabel>(this, "Label152");
     hint->setGeometry(44, 731, 200, 30);
     hint->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -167,7 +168,7 @@ void TForm1::BuildShell() {
     shade->setAttribute(Qt::WA_StyledBackground);
     shade->setGeometry(0, 40, DesignWidth, DesignHeight - 40);
     shade->setProperty("Tag", 0);
-    shade->installEventFilter(this);
+    connect(shade, &TPanel::clicked, this, [this] { Panel6Click(); });
     shade->hide();
 
     BuildOptionsPanel();
@@ -183,8 +184,10 @@ void TForm1::BuildTopBar() {
     auto* logo = Make<TImage>(bar, "Image47");
     logo->setPixmap(logoPixmap());
     logo->setGeometry(10, 4, 150, 32);
-    logo->setCursor(Qt::PointingHandCursor);
-    logo->installEventFilter(this);
+    connect(logo, &TImage::clicked, this, [this] {
+        if (LoggedIn) ShowPage(QStringLiteral("user_home"));
+        else Account->ShowLoginPage();
+    });
     auto* header = Make<TLabel>(bar, "LabelHeader");
     header->setAlignment(Qt::AlignCenter);
     header->setGeometry(220, 0, DesignWidth - 440, 40);
@@ -213,7 +216,7 @@ void TForm1::BuildMessageBar() {
     auto* bar = Make<TRectangle>(this, "Rectangle6");
     bar->setAttribute(Qt::WA_StyledBackground);
     bar->setGeometry(-1, 760, 1021, 40);
-    bar->installEventFilter(this);
+    connect(bar, &TRectangle::clicked, this, [this] { Rectangle6Click(); });
     bar->setProperty("Tag", QString());
     auto* glyph = Make<TImage>(bar, "Glyph1");
     glyph->setGeometry(14, 8, 24, 24);

@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -88,6 +89,9 @@ void TForm1::FormCreate() {
     if (!MainConfig.apitoken.isEmpty()) CurrentUser.api_token = MainConfig.apitoken;
     ApplyConfigToOptions();
     Editor->InitCategorySelector();
+    // The side menu's Logs entry opens the shell's logs page.
+    if (auto* logs = Ctl<QAbstractButton>(QStringLiteral("MMenu9")))
+        connect(logs, &QAbstractButton::clicked, this, [this] { ShowPage(QStringLiteral("mnglogs")); });
     HintFade->stop();
     HintFade->setStartValue(0.0);
     HintFade->setEndValue(0.0);
@@ -299,33 +303,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (event->type() == QEvent::MouseButtonRelease) Dragging = false;
-    } else if (name == QLatin1String("Image47")) {
-        if (event->type() == QEvent::MouseButtonPress) return true;
-        if (event->type() == QEvent::MouseButtonRelease) {
-            if (LoggedIn) ShowPage(QStringLiteral("user_home"));
-            else Account->ShowLoginPage();
-            return true;
-        }
     } else if (name == QLatin1String("Image62")) {
         if (event->type() == QEvent::Enter) FadeHint(true);
         else if (event->type() == QEvent::Leave) FadeHint(false);
-        else if (event->type() == QEvent::MouseButtonPress) return true;
-        else if (event->type() == QEvent::MouseButtonRelease) {
-            OpenDialogPanel(Ctl(QStringLiteral("Panel_Options")), 5);
-            return true;
-        }
-    } else if (name == QLatin1String("Rectangle6")) {
-        if (event->type() == QEvent::MouseButtonPress) return true;
-        if (event->type() == QEvent::MouseButtonRelease) {
-            Rectangle6Click();
-            return true;
-        }
-    } else if (name == QLatin1String("Panel6")) {
-        if (event->type() == QEvent::MouseButtonPress) return true;
-        if (event->type() == QEvent::MouseButtonRelease) {
-            Panel6Click();
-            return true;
-        }
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -398,7 +378,11 @@ void TForm1::ApplyConfigToOptions() {
         // letting the slider clamp it would shrink the window to half size.
         int v = int(std::trunc(MainConfig.scalling));
         if (v < t->minimum() || v > t->maximum()) v = 10;
+        const bool same = t->value() == v;
         t->setValue(v);
+        // The slider reports no change when it already stands there (10 is its
+        // default): the manual scale, and with it the centring, applies all the same.
+        if (same) TrackBar3Change();
     }
     if (auto* c = Ctl<QComboBox>(QStringLiteral("ComboBox12"))) {
         const int i = c->findText(MainConfig.language, Qt::MatchExactly | Qt::MatchCaseSensitive);

@@ -128,9 +128,8 @@ void TEditorPage::BuildPage() {
     // Photo strip on the right, with its add button above it.
     Image45 = Place(Make<TImage>(page, QStringLiteral("Image45")), 715, 8, 275, 34);
     Image45->setAlignment(Qt::AlignCenter);
-    Image45->setCursor(Qt::PointingHandCursor);
     Image45->setStyleSheet(QStringLiteral("border: 1px dashed #2d7fd3; color: #2d7fd3; border-radius: 4px;"));
-    Image45->installEventFilter(this);
+    connect(Image45, &TImage::clicked, this, &TEditorPage::Image45Click);
     VertScrollBox21 = new TVertScrollBox2(page, QStringLiteral("VertScrollBox21"));
     VertScrollBox21->setGeometry(715, 48, Strip::StripWidth, 560);
 

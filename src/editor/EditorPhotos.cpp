@@ -181,12 +181,6 @@ QObject* TEditorPage::MakeDropWatcher() { return new TDropWatcher(this, Form); }
 
 bool TEditorPage::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-    case QEvent::MouseButtonRelease:
-        if (watched == Image45) {
-            Image45Click();
-            return true;
-        }
-        break;
     case QEvent::KeyRelease:
         if (watched == Edit1) Edit1KeyUp(static_cast<QKeyEvent*>(event)->key());
         break;

@@ -146,16 +146,9 @@ void TPlugView::OnViewImageLoaded(TWorkerThread* t) {
         photo->setProperty("Tag", n - 1);
         photo->setProperty("Loaded", true);
         if (QWidget* spin = photo->findChild<QWidget*>(QStringLiteral("PhotoBusy"))) delete spin;
-        photo->setCursor(Qt::PointingHandCursor);
-        photo->installEventFilter(this);
+        connect(photo, &TImage::clicked, this, [this, photo] { ViewPlugImageClick(photo); });
         return;
     }
-}
-
-bool TPlugView::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::MouseButtonRelease)
-        if (auto* photo = qobject_cast<TImage*>(o)) ViewPlugImageClick(photo);
-    return QObject::eventFilter(o, e);
 }
 
 void TPlugView::ViewPlugImageClick(TImage* photo) {

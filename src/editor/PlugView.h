@@ -30,9 +30,6 @@ public:
     // Photo slot geometry of the strip: 105 x 105 at x = slot x 110, y = 5.
     static QRect SlotRect(int slot);
 
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override;
-
 private:
     TForm1* Form;
     TLayout* ViewPlugLayout;

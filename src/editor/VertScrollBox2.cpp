@@ -65,11 +65,6 @@ void TStripImage::PlaceRemoveButton() {
     RemoveButton->raise();
 }
 
-void TStripImage::mouseReleaseEvent(QMouseEvent* e) {
-    TImage::mouseReleaseEvent(e);
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit Clicked(this);
-}
-
 void TStripImage::moveEvent(QMoveEvent* e) {
     TImage::moveEvent(e);
     PlaceRemoveButton();
@@ -117,7 +112,7 @@ void TVertScrollBox2::AddNewImageChildren(int n) {
                                      "padding:0;font-size:11px;}"));
     s->RemoveButton = rb;
     connect(rb, &QToolButton::clicked, this, [this, s] { ClickOnRemoveImage(s); });
-    connect(s, &TStripImage::Clicked, this, [this](TStripImage* img) { ClickOnImage(img); });
+    connect(s, &TImage::clicked, this, [this, s] { ClickOnImage(s); });
     const int at = qBound(0, n - 1, int(Slots.size()));
     Slots.insert(at, s);
     ++ImageCount;
@@ -182,7 +177,6 @@ bool TVertScrollBox2::LoadPictureToImage(int n, const QImage& picture, const QIm
     s->Failed = false;
     delete s->Spinner;
     s->Spinner = nullptr;
-    s->setCursor(Qt::PointingHandCursor);
     return true;
 }
 

@@ -51,11 +51,7 @@ public:
     void ShowFailed(const QString& tip);
     void PlaceRemoveButton();
 
-signals:
-    void Clicked(TStripImage* self);
-
 protected:
-    void mouseReleaseEvent(QMouseEvent* e) override;
     void moveEvent(QMoveEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 };

@@ -279,6 +279,7 @@ void TExportDialog::SpeedButton20Click() {
 }
 
 void TExportDialog::SpeedButton19Click() {
+    if (PrinterSetupHook) return PrinterSetupHook();
     QPrintDialog dialog(Printer(), Form->DialogParent());
     dialog.setObjectName(QStringLiteral("PrinterSetupDialog1"));
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);

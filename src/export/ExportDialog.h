@@ -48,6 +48,8 @@ public:
     std::function<bool(const QString& pageKey, ExportTable* table)> TableSource;
     // Folder chooser (caption, start folder) -> chosen folder or "" when cancelled.
     std::function<QString(const QString&, const QString&)> ChooseFolderHook;
+    // Replaces the modal printer set-up dialog (tests).
+    std::function<void()> PrinterSetupHook;
     // Shows a saved file in the desktop's file manager. Tests replace it.
     static std::function<void(const QString& path)> ShowInFileManagerHook;
     // Opens a saved file in its default program. Tests replace it.

@@ -46,8 +46,7 @@ void TFeederEditor::BuildFeederPage() {
     back->setText(QStringLiteral("←"));
     Label6 = Make<TLabel>(page, "Label6");
     Label6->setProperty("role", "title");
-    Label6->setCursor(Qt::PointingHandCursor);
-    Label6->installEventFilter(this);
+    connect(Label6, &TLabel::clicked, this, &TFeederEditor::Label6Click);
     auto* suggest = Make<TSpeedButton>(page, "SpeedButton22");
     top->addWidget(back);
     top->addWidget(Label6, 1);
@@ -80,11 +79,6 @@ void TFeederEditor::BuildSendLinksPage() {
     v->addWidget(send, 0, Qt::AlignLeft);
     connect(send, &QPushButton::clicked, this, &TFeederEditor::Button38Click);
     Form->ClearPageHooks.insert(QStringLiteral("sendlinks"), [this] { Memo6->setFocus(); });
-}
-
-bool TFeederEditor::eventFilter(QObject* o, QEvent* e) {
-    if (o == Label6 && e->type() == QEvent::MouseButtonRelease) Label6Click();
-    return QObject::eventFilter(o, e);
 }
 
 void TFeederEditor::Label6Click() {

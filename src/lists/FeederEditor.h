@@ -36,9 +36,6 @@ public:
     // it has a scheme, each followed by a line feed.
     static QString LinksText(const QStringList& lines);
 
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override;
-
 private:
     TForm1* Form;
     TLabel* Label6;

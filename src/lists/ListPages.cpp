@@ -141,7 +141,6 @@ void TListPages::BuildPage() {
     ComboBox13 = Make<TSpeedButton>(page, QStringLiteral("ComboBox13"));
     ComboBox13->setIcon(ListIcons::Icon(ListIcons::Menu, 20));
     ComboBox13->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    ComboBox13->setPopupMode(QToolButton::InstantPopup);
     ComboBox13->setMinimumHeight(32);
     bar->addWidget(ComboBox13);
     lay->addLayout(bar);
@@ -405,14 +404,6 @@ bool TListPages::eventFilter(QObject* watched, QEvent* event) {
             Edit3KeyDown(key);
             return true;   // Escape here closes the search, not a dialog of the window
         }
-    }
-    if (event->type() == QEvent::MouseButtonRelease && watched->parent() == Panel1TB &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        if (watched == Image5) Image5Click();
-        else if (watched == Image6) Image6Click();
-        else if (watched == Image7) Image7Click();
-        else if (watched == Image8) Image8Click();
-        return true;
     }
     if ((event->type() == QEvent::Enter || event->type() == QEvent::Leave) && watched->parent() == Panel1TB) {
         // Toolbar icons grow from 20 to 22 under the pointer, around their centre.

@@ -38,11 +38,14 @@ void TListPages::BuildToolbar(QWidget* page) {
     for (const auto& [img, kind] : icons) {
         img->setPixmap(ListIcons::Icon(kind, 22));
         img->setScaledContents(true);
-        img->setCursor(Qt::PointingHandCursor);
         img->setGeometry(kIconLeft, 8, 20, 20);
-        img->installEventFilter(this);
+        img->installEventFilter(this);   // the icon grows under the pointer
         img->hide();
     }
+    connect(Image5, &TImage::clicked, this, &TListPages::Image5Click);
+    connect(Image6, &TImage::clicked, this, &TListPages::Image6Click);
+    connect(Image7, &TImage::clicked, this, &TListPages::Image7Click);
+    connect(Image8, &TImage::clicked, this, &TListPages::Image8Click);
     Panel1TB->hide();
 }
 
@@ -254,7 +257,11 @@ TListBoxItem* TListPages::AddMenuItem(const QString& name, void (TListPages::*ha
 void TListPages::BuildListMenu() {
     ListMenu = new QMenu(ComboBox13);
     ListMenu->setObjectName(QStringLiteral("ListMenu"));
-    ComboBox13->setMenu(ListMenu);
+    // The menu opens without a modal loop of its own, so the window goes on
+    // taking input while it is open (a click beside it closes it).
+    connect(ComboBox13, &QToolButton::clicked, this, [this] {
+        ListMenu->popup(ComboBox13->mapToGlobal(QPoint(0, ComboBox13->height())));
+    });
     auto header = [this](const QString& name, const QString& text) {
         auto* l = Make<TLabel>(nullptr, name);
         l->setText(text);

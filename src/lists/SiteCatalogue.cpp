@@ -142,10 +142,9 @@ void TSiteCatalogue::BuildSidePanel() {
     auto* handle = Make<TImage>(host, "Image21");
     handle->setText(QStringLiteral("◀"));
     handle->setAlignment(Qt::AlignCenter);
-    handle->setCursor(Qt::PointingHandCursor);
     handle->setGeometry(995, 330, 24, 60);
     handle->setProperty("role", "handle");
-    handle->installEventFilter(this);
+    connect(handle, &TImage::clicked, this, &TSiteCatalogue::Image21Click);
     // The handle is there while the panel is (that is, while a user is signed in).
     handle->setVisible(!Panel4->isHidden());
     Panel4->installEventFilter(this);
@@ -217,7 +216,6 @@ void TSiteCatalogue::Image21Click() {
 bool TSiteCatalogue::eventFilter(QObject* o, QEvent* e) {
     if (o == Panel4 && (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent))
         if (QWidget* h = Form->Ctl<QWidget>(QStringLiteral("Image21"))) h->setVisible(e->type() == QEvent::ShowToParent);
-    if (o->objectName() == QLatin1String("Image21") && e->type() == QEvent::MouseButtonRelease) Image21Click();
     return QObject::eventFilter(o, e);
 }
 

@@ -135,7 +135,7 @@ void TMapDialog::BuildDialog() {
     CalloutShade = Make<TRectangle>(PanelGMaps, QStringLiteral("CalloutShade"));
     CalloutShade->setGeometry(0, 0, kPanelW, kPanelH);
     CalloutShade->setStyleSheet(QStringLiteral("background: rgba(16, 16, 16, 145);"));  // alpha 0x91
-    CalloutShade->installEventFilter(this);
+    connect(CalloutShade, &TRectangle::clicked, this, [this] { CalloutShadeClick(); });
     CalloutShade->hide();
 
     CalloutPanel1 = Make<TPanel>(PanelGMaps, QStringLiteral("CalloutPanel1"));
@@ -202,11 +202,6 @@ bool TMapDialog::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (watched == CalloutShade && event->type() == QEvent::MouseButtonRelease) {
-        CalloutShadeClick();
-        return true;
-    }
-    if (watched == CalloutShade && event->type() == QEvent::MouseButtonPress) return true;
     return QObject::eventFilter(watched, event);
 }
 

@@ -59,8 +59,7 @@ void TInstantPostPage::Build() {
     Panel7 = Make<TPanel>(page, "Panel7");
     auto* p7 = new QGridLayout(Panel7);
     Label30 = Make<TLabel>(Panel7, "Label30");
-    Label30->setCursor(Qt::PointingHandCursor);
-    Label30->installEventFilter(this);
+    connect(Label30, &TLabel::clicked, this, &TInstantPostPage::Label30Click);
     Label31 = Make<TLabel>(Panel7, "Label31");
     auto* sb17 = Make<TSpeedButton>(Panel7, "SpeedButton17");
     auto* sb41 = Make<TSpeedButton>(Panel7, "SpeedButton41");
@@ -119,11 +118,6 @@ void TInstantPostPage::Build() {
     Panel14->hide();
     Layout9->hide();
     Form->ClearPageHooks.insert(QStringLiteral("instantpost"), [this] { ResetForm(); });
-}
-
-bool TInstantPostPage::eventFilter(QObject* o, QEvent* e) {
-    if (o == Label30 && e->type() == QEvent::MouseButtonRelease) Label30Click();
-    return QObject::eventFilter(o, e);
 }
 
 TInstantPostPage::Mode TInstantPostPage::CurrentMode() const {

@@ -48,9 +48,6 @@ public:
     // "before" leads the message (the saved ad, when posting follows a save).
     void ShowSubmitResult(TWorkerThread* t, const QString& before = QString());
 
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override;
-
 private:
     TForm1* Form;
     TGroupBox* GroupBox4;

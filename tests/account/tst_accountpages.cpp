@@ -16,6 +16,7 @@
 #include "app/Globals.h"
 #include "app/Unit1.h"
 #include "config/Config.h"
+#include "support/RealInput.h"
 #include "support/RecordingServer.h"
 
 namespace {
@@ -78,9 +79,9 @@ QList<RecordedRequest> sent(const RecordingServer& srv, const QByteArray& method
 void signIn(TForm1& f, RecordingServer& srv, const QByteArray& account = kAccount) {
     srv.answer(QStringLiteral("POST apitoken"), ScriptedAnswer::json(200, "{\"api_token\":\"T1\"}"));
     srv.answer(QStringLiteral("GET account"), ScriptedAnswer::json(200, account));
-    ctl<QLineEdit>(f, "Edit9")->setText(QStringLiteral("ion"));
-    ctl<QLineEdit>(f, "Edit10")->setText(QStringLiteral("pw"));
-    ctl<QPushButton>(f, "Button1")->click();
+    QVERIFY(RealInput::TypeInto(&f, QStringLiteral("Edit9"), QStringLiteral("ion")));
+    QVERIFY(RealInput::TypeInto(&f, QStringLiteral("Edit10"), QStringLiteral("pw")));
+    QVERIFY(RealInput::Click(&f, QStringLiteral("Button1")));
     QTRY_VERIFY_WITH_TIMEOUT(f.LoggedIn, 10000);
     QTRY_VERIFY(!busy(f));
 }
@@ -150,7 +151,7 @@ private slots:
         else env.srv.setDefault(ScriptedAnswer::json(status, body));
         TForm1 f;
         f.FinishIntro();
-        ctl<QPushButton>(f, "Button1")->click();
+        QVERIFY(RealInput::Click(&f, QStringLiteral("Button1")));
         QVERIFY(busy(f));
         QTRY_VERIFY_WITH_TIMEOUT(!busy(f), 10000);
         QTRY_COMPARE(bar(f), f.MessageText(key));
@@ -161,7 +162,8 @@ private slots:
         QTest::qWait(100);
         QVERIFY(env.srv.count() <= 1);  // no account request follows
         if (!link.isEmpty()) {
-            QTest::mouseClick(ctl(f, "Rectangle6"), Qt::LeftButton);
+            QTRY_COMPARE(ctl(f, "Rectangle6")->y(), 727);   // slid in
+            QVERIFY(RealInput::Click(&f, QStringLiteral("Rectangle6")));
             QCOMPARE(f.CurrentPage, QStringLiteral("resetpass"));
         }
     }
@@ -236,7 +238,7 @@ private slots:
         signIn(f, env.srv);
         f.Account->OpenSideMenu();
         QVERIFY(!ctl(f, "MultiView1")->isHidden());
-        ctl<QPushButton>(f, "Button32")->click();
+        QVERIFY(RealInput::Click(&f, QStringLiteral("Button32")));
         QVERIFY(!f.LoggedIn);
         QCOMPARE(f.CurrentPage, QStringLiteral("login"));
         QVERIFY(ctl(f, "MultiView1")->isHidden());
@@ -246,7 +248,7 @@ private slots:
         QVERIFY(f.CurrentUser.api_token.isEmpty());
         QVERIFY(ctl<QLineEdit>(f, "Edit10")->text().isEmpty());
 
-        f.Account->Label144Click();
+        QVERIFY(RealInput::Click(&f, QStringLiteral("Label144")));
         QCOMPARE(f.CurrentPage, QStringLiteral("register"));
         ctl<QLineEdit>(f, "CEdit25")->setText(QStringLiteral("maria"));
         ctl<QLineEdit>(f, "CEdit26")->setText(QStringLiteral("secret&1"));
@@ -254,7 +256,7 @@ private slots:
         ctl<QLineEdit>(f, "CEdit28")->setText(QStringLiteral("m@x.ro"));
         env.srv.clearRecorded();
         env.srv.answer(QStringLiteral("POST account"), ScriptedAnswer::json(201, "{}"));
-        ctl<QPushButton>(f, "Button14")->click();
+        QVERIFY(RealInput::Click(&f, QStringLiteral("Button14")));
         QTRY_VERIFY_WITH_TIMEOUT(sent(env.srv, "POST", "apitoken").size() == 1, 10000);
         QCOMPARE(sent(env.srv, "POST", "account").size(), 1);
         const RecordedRequest reg = env.srv.at(0);
@@ -276,16 +278,16 @@ private slots:
         ctl<QLineEdit>(f, "CEdit26")->setText(QStringLiteral("secret1"));
         ctl<QLineEdit>(f, "CEdit27")->setText(QStringLiteral("secret2"));
         ctl<QLineEdit>(f, "CEdit28")->setText(QStringLiteral("m@x.ro"));
-        ctl<QPushButton>(f, "Button14")->click();
+        QVERIFY(RealInput::Click(&f, QStringLiteral("Button14")));
         QCOMPARE(bar(f), f.MessageText(QStringLiteral("PassordNotEqual")));
         ctl<QLineEdit>(f, "CEdit25")->setText(QStringLiteral("m"));  // too short for the definition
-        ctl<QPushButton>(f, "Button14")->click();
+        QVERIFY(RealInput::Click(&f, QStringLiteral("Button14")));
         QVERIFY(bar(f).startsWith(f.MessageText(QStringLiteral("condnewacuser"))));
         // A conflict: the account exists.
         ctl<QLineEdit>(f, "CEdit25")->setText(QStringLiteral("maria"));
         ctl<QLineEdit>(f, "CEdit27")->setText(QStringLiteral("secret1"));
         env.srv.setDefault(ScriptedAnswer::json(409, "{}"));
-        ctl<QPushButton>(f, "Button14")->click();
+        QVERIFY(RealInput::Click(&f, QStringLiteral("Button14")));
         QTRY_VERIFY_WITH_TIMEOUT(!busy(f) && env.srv.count() == 1, 10000);
         QCOMPARE(bar(f), f.MessageText(QStringLiteral("actnewer1")));
         QCOMPARE(f.CurrentPage, QStringLiteral("register"));
@@ -310,7 +312,7 @@ private slots:
         f.FinishIntro();
         f.ShowPage(QStringLiteral("resetpass"));
         ctl<QLineEdit>(f, "EditDesc1")->setText(QStringLiteral("i@y.ro"));
-        ctl<QPushButton>(f, "Button3")->click();
+        QVERIFY(RealInput::Click(&f, QStringLiteral("Button3")));
         QTRY_VERIFY_WITH_TIMEOUT(!busy(f) && env.srv.count() == 1, 10000);
         QCOMPARE(env.srv.last().body, QByteArray("email=i%40y.ro"));
         QCOMPARE(bar(f), f.MessageText(key));
@@ -344,7 +346,7 @@ private slots:
         if (status == 0) env.srv.answer(QStringLiteral("PUT account/info"), ScriptedAnswer::dropped());
         else env.srv.answer(QStringLiteral("PUT account/info"),
                             ScriptedAnswer::json(status, "{\"id\":7,\"user\":\"ion\",\"dfcountry\":\"2\",\"dfuser\":\"fromservice\"}"));
-        ctl<QPushButton>(f, "Button5")->click();
+        QVERIFY(RealInput::Click(&f, QStringLiteral("Button5")));
         // (A dropped connection may be retried once by the HTTP library.)
         QTRY_VERIFY_WITH_TIMEOUT(!busy(f) && !env.srv.requestsTo("account/info").isEmpty(), 10000);
         QByteArray expected = "email=site%26user&name=pa+ss&country=2&phone=%2B40+721&website=www.x.ro";
@@ -364,7 +366,7 @@ private slots:
         QCOMPARE(f.CurrentPage, QStringLiteral("autosetup"));
         auto* chooser = ctl<QToolButton>(f, "SpeedButton9");
         QCOMPARE(chooser->property("Tag").toInt(), 1);
-        chooser->click();
+        QVERIFY(RealInput::Click(chooser));
         auto* list = ctl<QListWidget>(f, "ListBox2");
         QVERIFY(!list->isHidden());
         int row = -1;
@@ -381,7 +383,7 @@ private slots:
         env.srv.clearRecorded();
         env.srv.answer(QStringLiteral("PUT account/info"),
                        ScriptedAnswer::json(200, "{\"id\":7,\"user\":\"ion\",\"initialized\":\"1\",\"dfcountry\":\"3\"}"));
-        ctl<QPushButton>(f, "Button15")->click();
+        QVERIFY(RealInput::Click(&f, QStringLiteral("Button15")));
         QTRY_VERIFY_WITH_TIMEOUT(env.srv.requestsTo("account/info").size() == 1, 10000);
         QCOMPARE(env.srv.requestsTo("account/info").first().body, QByteArray("email=me@x.ro&name=pwd&country=3&phone=0721&website=&updateall=true"));
         QTRY_COMPARE(f.CurrentPage, QStringLiteral("user_home"));
@@ -410,7 +412,8 @@ private slots:
             QCOMPARE(env.srv.at(0).header("token"), QByteArray("STORED"));
             QCOMPARE(f.CurrentPage, QStringLiteral("user_home"));
             // A user who signed out is not signed back in at the next start.
-            ctl<QPushButton>(f, "Button32")->click();
+            QVERIFY(RealInput::Click(&f, QStringLiteral("Image74")));   // the side menu
+            QVERIFY(RealInput::Click(&f, QStringLiteral("Button32")));
             QVERIFY(QSettings(ConfigPath(), QSettings::IniFormat).value(QStringLiteral("mainconfig/apitoken")).toString().isEmpty());
             env.srv.clearRecorded();
             TForm1 again;
@@ -438,8 +441,8 @@ private slots:
         QCOMPARE(e9->nextInFocusChain(), static_cast<QWidget*>(e10));
         QCOMPARE(e9->placeholderText(), f.MessageText(QStringLiteral("Label24")));
         QCOMPARE(f.DefaultButton(), ctl<QAbstractButton>(f, "Button1"));
-        e10->setText(QStringLiteral("pw"));
-        QTest::keyClick(e10, Qt::Key_Return);
+        QVERIFY(RealInput::TypeInto(&f, QStringLiteral("Edit10"), QStringLiteral("pw")));
+        RealInput::Key(&f, Qt::Key_Return);
         QTRY_COMPARE_WITH_TIMEOUT(env.srv.count(), 1, 10000);
         QCOMPARE(env.srv.at(0).target, QByteArray("/apitoken"));
     }
@@ -455,12 +458,13 @@ private slots:
         QCOMPARE(ctl<QLabel>(f, "Label136")->text(), QStringLiteral("88 EURO + ") + f.MessageText(QStringLiteral("vat")));
         ctl<QSlider>(f, "TrackBar2")->setValue(6);
         QCOMPARE(ctl<QLabel>(f, "Label138")->text(), QStringLiteral("6 EURO"));
-        ctl<QPushButton>(f, "Button10")->click();
-        ctl<QPushButton>(f, "Button11")->click();
-        ctl<QPushButton>(f, "Button9")->click();
-        ctl<QPushButton>(f, "Button12")->click();
-        QTest::mouseClick(ctl(f, "Image59"), Qt::LeftButton);
-        QTest::mouseClick(ctl(f, "Image61"), Qt::LeftButton);
+        QVERIFY(RealInput::Click(&f, QStringLiteral("Button10")));
+        QVERIFY(RealInput::Click(&f, QStringLiteral("Button11")));
+        QVERIFY(RealInput::Click(&f, QStringLiteral("Button9")));
+        QVERIFY(RealInput::Click(&f, QStringLiteral("Button12")));
+        QVERIFY(RealInput::Click(&f, QStringLiteral("SpeedButton15")));   // help: the contact page
+        QVERIFY(RealInput::Click(&f, QStringLiteral("Image59")));
+        QVERIFY(RealInput::Click(&f, QStringLiteral("Image61")));
         QStringList urls;
         for (const QUrl& u : opened) urls << u.toString(QUrl::FullyEncoded);
         QCOMPARE(urls, QStringList({
@@ -510,8 +514,9 @@ private slots:
             auto* item = f.Ctl<QAbstractButton>(QStringLiteral("MMenu%1").arg(i));
             QVERIFY2(item, qPrintable(QStringLiteral("MMenu%1").arg(i)));
             QCOMPARE(QByteArray(item->metaObject()->className()), QByteArray("TListBoxItem"));
-            f.Account->OpenSideMenu();
-            item->click();
+            QVERIFY(RealInput::Click(&f, QStringLiteral("Image74")));   // the menu's opener
+            QVERIFY(f.Account->SideMenuOpen());
+            QVERIFY(RealInput::Click(item));
             QVERIFY(!f.Account->SideMenuOpen());
         }
     }

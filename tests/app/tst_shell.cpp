@@ -12,6 +12,7 @@
 
 #include "app/Unit1.h"
 #include "config/Config.h"
+#include "support/RealInput.h"
 
 // The window shell: scaling, pages, the message bar, Escape, dialogs, start-up.
 class TestShell : public QObject {
@@ -76,6 +77,37 @@ private slots:
         QCOMPARE(QRect(form.Host->pos(), QSize(form.ClientWidth(), form.ClientHeight())), window);
         // The whole content follows the scale: the design surface maps onto the window.
         QCOMPARE(int(form.Scale() * TForm1::DesignWidth), window.width());
+    }
+
+    // Whatever the scale, the window opens centred on the work area; a manual
+    // 1.0 (the slider's own default) included.
+    void windowCentredAtStart_data() {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<QRect>("workArea");
+        QTest::addColumn<QRect>("window");
+        QTest::newRow("manual 1.0") << QByteArray("auto_scalling=0\nscalling=10\n") << QRect(0, 0, 1920, 1080)
+                                    << QRect(450, 157, 1019, 765);
+        QTest::newRow("manual 1.0, second screen") << QByteArray("auto_scalling=0\nscalling=10\n")
+                                                   << QRect(1920, 40, 1600, 900) << QRect(1920 + 290, 40 + 67, 1019, 765);
+        QTest::newRow("manual 1.2") << QByteArray("auto_scalling=0\nscalling=12\n") << QRect(0, 0, 1920, 1080)
+                                    << QRect(349, 81, 1222, 918);
+        QTest::newRow("manual 0.5") << QByteArray("auto_scalling=0\nscalling=5\n") << QRect(0, 0, 1920, 1080)
+                                    << QRect(705, 349, 509, 382);
+        QTest::newRow("no scale in the file") << QByteArray("auto_scalling=0\n") << QRect(0, 0, 1920, 1080)
+                                              << QRect(450, 157, 1019, 765);
+        QTest::newRow("automatic") << QByteArray("auto_scalling=1\nscalling=10\n") << QRect(0, 0, 1920, 1080)
+                                   << QRect(450, 157, 1019, 765);
+    }
+    void windowCentredAtStart() {
+        QFETCH(QByteArray, config);
+        QFETCH(QRect, workArea);
+        QFETCH(QRect, window);
+        useConfig("language=EN\n" + config);
+        TForm1::WorkAreaSource = [workArea] { return workArea; };
+        TForm1 form;
+        QCOMPARE(QRect(form.Host->pos(), QSize(form.ClientWidth(), form.ClientHeight())), window);
+        QVERIFY(RealInput::Show(&form));   // showing keeps the place
+        QCOMPARE(form.Host->pos(), window.topLeft());
     }
 
     void savedManualScaleAppliesAtStart() {
@@ -166,11 +198,11 @@ private slots:
         int clicks = 0;
         QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);   // no sign-in request here
         QObject::connect(button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
-        QWidget* edit = form.Ctl(QStringLiteral("Edit9"));
-        QTest::keyClick(edit ? edit : static_cast<QWidget*>(&form), Qt::Key_Return);
+        QVERIFY(RealInput::Click(&form, QStringLiteral("Edit9")));
+        RealInput::Key(&form, Qt::Key_Return);
         QCOMPARE(clicks, 1);
         form.ShowPage(QStringLiteral("cpanel"));   // the default button is out of sight now
-        QTest::keyClick(&form, Qt::Key_Return);
+        RealInput::Key(&form, Qt::Key_Return);
         QCOMPARE(clicks, 1);
     }
 
@@ -186,7 +218,7 @@ private slots:
         QCOMPARE(bar->property("Tag").toString(), QStringLiteral("resetpass"));   // the second link wins
         QCOMPARE(bar->cursor().shape(), Qt::PointingHandCursor);
         QTRY_COMPARE(bar->y(), 727);   // slid in
-        QTest::mouseClick(bar, Qt::LeftButton);
+        QVERIFY(RealInput::Click(&form, QStringLiteral("Rectangle6")));
         QCOMPARE(form.CurrentPage, QStringLiteral("resetpass"));
         QVERIFY(!bar->isVisibleTo(&form));   // the page switch hides it
         QCOMPARE(bar->y(), 760);
@@ -195,13 +227,15 @@ private slots:
         form.OpenUrlHook = [&opened](const QUrl& u) { opened << u; };
         form.ShowMessageBar(QStringLiteral("default"), QStringLiteral("see"), QStringLiteral("https://example.org/pay"));
         QCOMPARE(bar->property("Fill").toUInt(), 0xFFCDEFFFu);
-        QTest::mouseClick(bar, Qt::LeftButton);
+        QTRY_COMPARE(bar->y(), 727);
+        QVERIFY(RealInput::Click(&form, QStringLiteral("Rectangle6")));
         QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://example.org/pay"))});
         QCOMPARE(form.CurrentPage, QStringLiteral("resetpass"));
         form.ShowMessageBar(QStringLiteral("default"), QStringLiteral("plain"));
-        QTest::mouseClick(bar, Qt::LeftButton);
+        QTRY_COMPARE(bar->y(), 727);
+        QVERIFY(RealInput::Click(&form, QStringLiteral("Rectangle6")));
         QCOMPARE(opened.size(), 1);   // no link: a click does nothing
-        QTest::mouseClick(form.Ctl(QStringLiteral("SpeedButton26")), Qt::LeftButton);
+        QVERIFY(RealInput::Click(&form, QStringLiteral("SpeedButton26")));
         QVERIFY(!bar->isVisibleTo(&form));
     }
 
@@ -313,7 +347,7 @@ private slots:
         for (const QString& n : shown)
             if (n != QLatin1String("Panel11")) QVERIFY2(form.Ctl(n)->isVisibleTo(&form), qPrintable(n));
         if (!shown.contains(QStringLiteral("Panel11"))) QVERIFY(p11->y() <= 0);
-        QTest::keyRelease(&form, Qt::Key_Escape);
+        RealInput::Key(&form, Qt::Key_Escape);
         if (closed == QLatin1String("viewer")) {
             QVERIFY(!form.Ctl(QStringLiteral("Panel13"))->isVisibleTo(&form));
             QCOMPARE(form.Ctl<QPlainTextEdit>(QStringLiteral("Memo4"))->toPlainText(), QString());
@@ -338,7 +372,7 @@ private slots:
         form.Panel6Click();   // refused: everything stays
         QVERIFY(shade->isVisibleTo(&form) && panel->isVisibleTo(&form));
         allow = true;
-        QTest::mouseClick(shade, Qt::LeftButton);
+        QVERIFY(RealInput::ClickDesign(&form, QPoint(60, 400)));   // on the shade, beside the dialog
         QVERIFY(!shade->isVisibleTo(&form) && !panel->isVisibleTo(&form));
         form.OpenDialogPanel(panel, 99);   // an unlisted Tag closes nothing
         form.Panel6Click();
@@ -370,14 +404,16 @@ private slots:
 
     void optionsPanelWritesSettingsOnClose() {
         TForm1 form;
-        QTest::mouseClick(form.Ctl(QStringLiteral("Image62")), Qt::LeftButton);
+        QVERIFY(RealInput::Click(&form, QStringLiteral("Image62")));
         QWidget* options = form.Ctl(QStringLiteral("Panel_Options"));
         QVERIFY(options->isVisibleTo(&form));
         QCOMPARE(form.DialogTag(), 5);
-        form.Ctl<QCheckBox>(QStringLiteral("CheckBox15"))->setChecked(true);
-        form.Ctl<QCheckBox>(QStringLiteral("CheckBox11"))->setChecked(true);
+        QVERIFY(!form.Ctl<QCheckBox>(QStringLiteral("CheckBox15"))->isChecked());
+        QVERIFY(!form.Ctl<QCheckBox>(QStringLiteral("CheckBox11"))->isChecked());
+        QVERIFY(RealInput::Click(&form, QStringLiteral("CheckBox15")));
+        QVERIFY(RealInput::Click(&form, QStringLiteral("CheckBox11")));
         QCOMPARE(MainConfig.auto_login, 1);
-        QTest::keyRelease(&form, Qt::Key_Escape);
+        RealInput::Key(&form, Qt::Key_Escape);
         QVERIFY(!options->isVisibleTo(&form));
         MainConfig = TMainConfig();
         QVERIFY(ReadConfig());
@@ -389,12 +425,10 @@ private slots:
     // Keys pressed in the real window travel through the scaled view to the controls.
     void keysThroughTheWindow() {
         TForm1 form;
-        form.show();
-        QApplication::setActiveWindow(form.Host);
-        QVERIFY(QTest::qWaitForWindowActive(form.Host));
+        QVERIFY(RealInput::Show(&form));
         form.OpenDialogPanel(form.Ctl(QStringLiteral("Panel_Options")), 5);
         form.Ctl(QStringLiteral("CheckBox15"))->setFocus();
-        QTest::keyClick(form.Host->viewport(), Qt::Key_Escape);
+        RealInput::Key(&form, Qt::Key_Escape);
         QVERIFY(!form.Ctl(QStringLiteral("Panel_Options"))->isVisibleTo(&form));
         QVERIFY(!form.Ctl(QStringLiteral("Panel6"))->isVisibleTo(&form));
 
@@ -405,8 +439,8 @@ private slots:
         int clicks = 0;
         QObject::disconnect(button, &QAbstractButton::clicked, nullptr, nullptr);   // no sign-in request here
         QObject::connect(button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
-        if (QWidget* edit = form.Ctl(QStringLiteral("Edit9"))) edit->setFocus();
-        QTest::keyClick(form.Host->viewport(), Qt::Key_Return);
+        QVERIFY(RealInput::Click(&form, QStringLiteral("Edit9")));
+        RealInput::Key(&form, Qt::Key_Return);
         QCOMPARE(clicks, 1);
     }
 
@@ -466,7 +500,7 @@ private slots:
         QFile f(QStringLiteral("tmp/sub/a.jpg"));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
-        QTest::mouseClick(form.Ctl(QStringLiteral("SpeedButton14")), Qt::LeftButton);   // the close button
+        QVERIFY(RealInput::Click(&form, QStringLiteral("SpeedButton14")));   // the close button
         QVERIFY(!form.Host->isVisible());
         for (QWindow* w : QGuiApplication::topLevelWindows()) QVERIFY(!w->isVisible());   // nothing keeps the program alive
         const bool kept = QDir(QStringLiteral("tmp")).exists();

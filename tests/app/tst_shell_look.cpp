@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "app/Unit1.h"
+#include "support/RealInput.h"
 #include "config/Config.h"
 
 // What the window really draws, read back from the scaled view. Set
@@ -50,7 +51,7 @@ private slots:
         QCOMPARE(bar.red(), 0xDA);
         QCOMPARE(bar.green(), 0x24);
         form.HideGlobalMsg();
-        QTest::mouseClick(form.Ctl(QStringLiteral("Image62")), Qt::LeftButton);
+        QVERIFY(RealInput::Click(&form, QStringLiteral("Image62")));
         form.ShowBusy(QStringLiteral("Loading ..."));
         img = shoot(form, "options");
         QVERIFY(lightness(img, 20, 300) < lightness(img, 715, 520));   // shaded around the white dialog

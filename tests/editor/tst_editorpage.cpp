@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 
 #include "EditorFixture.h"
+#include "support/RealInput.h"
 #include "app/Controls.h"
 #include "editor/EditDesc.h"
 #include "editor/Validation.h"
@@ -317,7 +318,7 @@ void TstEditorPage::dropTakesOnlyPhotos() {
     QVERIFY(img.save(png, "PNG"));
     const QString gif = F->Dir.filePath("b.gif");
     QFile(gif).open(QIODevice::WriteOnly);
-    ed->DropTarget1Dropped({gif, png, F->MakeJpeg("c.jpeg", QSize(60, 40))});
+    QVERIFY(RealInput::DropFiles(F->Form.get(), {gif, png, F->MakeJpeg("c.jpeg", QSize(60, 40))}));
     QTRY_COMPARE_WITH_TIMEOUT(ed->PendingPhotos(), 0, 10000);
     QCOMPARE(ed->VertScrollBox21->GetFilesList().size(), 2);
 }

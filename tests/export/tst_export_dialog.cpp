@@ -10,6 +10,7 @@
 
 #include "ExportFixtures.h"
 #include "app/Unit1.h"
+#include "support/RealInput.h"
 #include "export/ExportDialog.h"
 #include "i18n/Translater.h"
 #include "lists/ClientDataSet1.h"
@@ -101,7 +102,7 @@ private slots:
         form.Exporter->SetFolder(dir.path());
         for (const QString& format : {"PDF", "EXCEL", "TEXT"}) {
             form.Ctl<QComboBox>("ComboBox20")->setCurrentText(format);
-            QTest::mouseClick(form.Ctl<QAbstractButton>("Button39"), Qt::LeftButton);
+            QVERIFY(RealInput::Click(&form, QStringLiteral("Button39")));
         }
         QCOMPARE(boxes.size(), 3);
         QCOMPARE(boxes.first(), form.MessageText("nofunction"));
@@ -123,7 +124,7 @@ private slots:
         form.Exporter->Printer()->setOutputFormat(QPrinter::PdfFormat);
         form.Exporter->Printer()->setOutputFileName(printed);
 
-        QTest::mouseClick(form.Ctl<QAbstractButton>("Button39"), Qt::LeftButton);
+        QVERIFY(RealInput::Click(&form, QStringLiteral("Button39")));
         const ExportResult r = form.Exporter->LastResult;
         QVERIFY2(r.ok, qPrintable(r.error));
         QVERIFY(QFileInfo(r.path).fileName().contains(
@@ -152,7 +153,7 @@ private slots:
         QVERIFY2(printedText.contains(QStringLiteral("user1@example.ro")), qPrintable(printedText.left(300)));
 
         // A second export within the same second keeps the first file.
-        QTest::mouseClick(form.Ctl<QAbstractButton>("Button39"), Qt::LeftButton);
+        QVERIFY(RealInput::Click(&form, QStringLiteral("Button39")));
         QVERIFY(form.Exporter->LastResult.ok);
         QVERIFY(form.Exporter->LastResult.path != r.path);
         QCOMPARE(FilesIn(folder).size(), 2);
@@ -167,13 +168,13 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         form.Exporter->SetFolder(blocker.fileName());
-        QTest::mouseClick(form.Ctl<QAbstractButton>("Button39"), Qt::LeftButton);
+        QVERIFY(RealInput::Click(&form, QStringLiteral("Button39")));
         QVERIFY(!form.Exporter->LastResult.ok);
         QCOMPARE(form.Ctl<QLabel>("Label40")->text(), form.MessageText("ErrorSavePDF"));
         QVERIFY(shown.isEmpty());
         // The spreadsheet says so too.
         form.Ctl<QComboBox>("ComboBox20")->setCurrentText("EXCEL");
-        QTest::mouseClick(form.Ctl<QAbstractButton>("Button39"), Qt::LeftButton);
+        QVERIFY(RealInput::Click(&form, QStringLiteral("Button39")));
         QVERIFY(!form.Exporter->LastResult.ok);
         QVERIFY(form.Ctl<QLabel>("Label40")->text().startsWith(form.MessageText("ErrorSaveExport")));
     }
@@ -186,7 +187,7 @@ private slots:
         form.Exporter->SetFolder(dir.path());
         auto* combo = form.Ctl<QComboBox>("ComboBox20");
         combo->setCurrentText("EXCEL");
-        QTest::mouseClick(form.Ctl<QAbstractButton>("Button39"), Qt::LeftButton);
+        QVERIFY(RealInput::Click(&form, QStringLiteral("Button39")));
         QVERIFY2(form.Exporter->LastResult.ok, qPrintable(form.Exporter->LastResult.error));
         QVERIFY(form.Exporter->LastResult.path.endsWith(".xlsx"));
         QVERIFY(shown.isEmpty());   // showing the file is for the PDF
@@ -194,7 +195,7 @@ private slots:
 
         combo->setCurrentText("TEXT");
         form.Ctl<QAbstractButton>("CheckBox24")->setChecked(true);
-        QTest::mouseClick(form.Ctl<QAbstractButton>("Button39"), Qt::LeftButton);
+        QVERIFY(RealInput::Click(&form, QStringLiteral("Button39")));
         const QString csv = form.Exporter->LastResult.path;
         QVERIFY(csv.endsWith(".csv"));
         QCOMPARE(opened, QStringList{csv});
@@ -212,8 +213,9 @@ private slots:
         form.CurrentPage = QStringLiteral("flist");
         form.Exporter->Open();
         form.Exporter->SetFolder(dir.path());
-        form.Ctl<QAbstractButton>("CheckBoxExportSecrets")->setChecked(true);
-        QTest::mouseClick(form.Ctl<QAbstractButton>("Button39"), Qt::LeftButton);
+        QVERIFY(RealInput::Click(&form, QStringLiteral("CheckBoxExportSecrets")));
+        QVERIFY(form.Ctl<QAbstractButton>("CheckBoxExportSecrets")->isChecked());
+        QVERIFY(RealInput::Click(&form, QStringLiteral("Button39")));
         lines = csvLines(form.Exporter->LastResult.path);
         QCOMPARE(lines[1], QByteArray("3,Cont ș3,olx.ro,user3@example.ro,p3,1\r"));
     }
@@ -221,14 +223,15 @@ private slots:
     void folderChooser() {
         TForm1 form;
         QString caption, start;
+        form.Exporter->Open();
         form.Exporter->SetFolder(QStringLiteral("/tmp/a"));
         form.Exporter->ChooseFolderHook = [&](const QString& c, const QString& s) { caption = c; start = s; return QString(); };
-        QTest::mouseClick(form.Ctl<QAbstractButton>("SpeedButton20"), Qt::LeftButton);
+        QVERIFY(RealInput::Click(&form, QStringLiteral("SpeedButton20")));
         QCOMPARE(caption, form.MessageText("SelectDir"));
         QCOMPARE(start, QStringLiteral("/tmp/a"));
         QCOMPARE(form.Exporter->Folder(), QStringLiteral("/tmp/a"));   // cancelled: unchanged
         form.Exporter->ChooseFolderHook = [](const QString&, const QString&) { return QStringLiteral("/tmp/b"); };
-        QTest::mouseClick(form.Ctl<QAbstractButton>("SpeedButton20"), Qt::LeftButton);
+        QVERIFY(RealInput::Click(&form, QStringLiteral("SpeedButton20")));
         QCOMPARE(form.Exporter->Folder(), QStringLiteral("/tmp/b"));
     }
 };

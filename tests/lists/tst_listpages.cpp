@@ -16,6 +16,7 @@
 #include "lists/ListGrid.h"
 #include "lists/ListPages.h"
 #include "lists/ListTables.h"
+#include "support/RealInput.h"
 #include "support/RecordingServer.h"
 
 // The list page inside the real window, against a recording server.
@@ -63,14 +64,12 @@ struct Fixture {
         QTRY_COMPARE(requestsTo("feeders"), before + 1);
         QTRY_COMPARE(lists->Grid1->GridModel()->rowCount(), int(ids.size()));
     }
-    // Press and release delivered straight to a widget (the window may be drawn through a scene).
-    static void click(QWidget* w, Qt::MouseButton b, QPoint at) {
-        const QPointF local(at), global(w->mapToGlobal(at));
-        QMouseEvent press(QEvent::MouseButtonPress, local, global, b, b, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, local, global, b, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &release);
+    // A command of the list page's Options menu, chosen with the mouse.
+    bool menu(const char* entry) {
+        return RealInput::Click(&form, QStringLiteral("ComboBox13")) && RealInput::Click(&form, QLatin1String(entry));
     }
+    // A click at a point of a control, through the window.
+    static void click(QWidget* w, Qt::MouseButton b, QPoint at) { QVERIFY(RealInput::ClickAt(w, at, b)); }
     QString barText() const {
         auto* l = form.Ctl<QLabel>(QStringLiteral("Label40"));
         return l ? l->text() : QString();
@@ -309,7 +308,7 @@ private slots:
         f.openFeeders({1, 2}, 2);
         f.srv.answer(QStringLiteral("DELETE feeders"), ScriptedAnswer::json(200, R"({"DeletedFeeders":"2"})"));
         f.srv.answer(QStringLiteral("GET feeders"), ScriptedAnswer::json(200, FeederRows({}, 0)));
-        f.form.Ctl<QAbstractButton>(QStringLiteral("ListBoxItem43"))->click();
+        QVERIFY(f.menu("ListBoxItem43"));
         QCOMPARE(f.confirmations, QStringList{f.form.MessageText("DELETEALLFEEDERS")});
         QTRY_COMPARE(f.requestsTo("feeders"), 3);
         QCOMPARE(f.srv.requestsTo("feeders").at(1).method, QByteArray("DELETE"));
@@ -325,13 +324,13 @@ private slots:
         const auto* m = f.lists->Grid1->GridModel();
         f.lists->Grid1DblClick(1);
         QCOMPARE(m->data(m->index(1, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
-        f.form.Ctl<QAbstractButton>(QStringLiteral("ListBoxItem40"))->click();   // row 1 was clear: all ticked
+        QVERIFY(f.menu("ListBoxItem40"));   // row 1 was clear: all ticked
         QCOMPARE(m->data(m->index(0, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
         QCOMPARE(m->data(m->index(1, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
 
         f.srv.answer(QStringLiteral("GET feeder-lists"),
                      ScriptedAnswer::json(200, R"({"total":1,"data":[{"id":4,"name":"L","public":"1"}]})"));
-        f.form.Ctl<QAbstractButton>(QStringLiteral("ListBoxItem41"))->click();
+        QVERIFY(f.menu("ListBoxItem41"));
         QTRY_COMPARE(f.form.CurrentPage, QStringLiteral("flistmanage"));
         QTRY_COMPARE(f.lists->Grid1->GridModel()->rowCount(), 1);
         f.lists->ListBoxItem40Click();
@@ -398,7 +397,7 @@ private slots:
         Fixture f;
         f.lists->ShowTextViewer(QStringLiteral("Raport 1"), QStringLiteral("line 1\nline 2"));
         QVERIFY(!f.lists->Panel13->isHidden());
-        f.form.Ctl<QAbstractButton>(QStringLiteral("Button28"))->click();
+        QVERIFY(RealInput::Click(&f.form, QStringLiteral("Button28")));
         QVERIFY(f.lists->Panel13->isHidden());
         QVERIFY(f.form.Ctl<QPlainTextEdit>(QStringLiteral("Memo4"))->toPlainText().isEmpty());
     }

@@ -11,6 +11,7 @@
 #include "app/Unit1.h"
 #include "maps/GMapsThread.h"
 #include "maps/MapDialog.h"
+#include "support/RealInput.h"
 #include "support/RecordingServer.h"
 
 namespace {
@@ -114,10 +115,10 @@ private slots:
         QVERIFY(m->PanelGMaps->isVisibleTo(form.get()));
         QTRY_VERIFY(!m->Preview.isNull());
         srv.clearRecorded();
-        m->Edit2->setText(QStringLiteral("Cluj, Romania"));
-        QTest::keyClick(m->Edit2, Qt::Key_Return);
+        QVERIFY(RealInput::TypeInto(form.get(), QStringLiteral("Edit2"), QStringLiteral("Cluj, Romania")));
+        RealInput::Key(form.get(), Qt::Key_Return);
         QVERIFY(srv.waitForRequests(1));
-        QTest::keyClick(m->Edit2, Qt::Key_Escape);
+        RealInput::Key(form.get(), Qt::Key_Escape);
         QVERIFY(!m->PanelGMaps->isVisibleTo(form.get()));
         QVERIFY(m->Preview.isNull());
         QVERIFY(m->Image93->pixmap().isNull());
@@ -181,12 +182,17 @@ private slots:
     void placeTypes() {
         std::unique_ptr<TForm1> form(newForm());
         TMapDialog* m = form->Maps;
-        m->SpeedButton29Click();
+        m->SpeedButton23Click();
+        QVERIFY(RealInput::Click(form.get(), QStringLiteral("SpeedButton29")));
         QVERIFY(!m->CalloutPanel1->isHidden());
         const auto boxes = m->GridLayout1->findChildren<QCheckBox*>();
         QCOMPARE(boxes.size(), 24);
-        for (QCheckBox* b : boxes) b->setChecked(b->text() == QLatin1String("cafe") || b->text() == QLatin1String("zoo"));
-        m->CalloutShadeClick();
+        for (QCheckBox* b : boxes)
+            if (b->isChecked() != (b->text() == QLatin1String("cafe") || b->text() == QLatin1String("zoo")))
+                QVERIFY(RealInput::Click(b));
+        // A click on the shade beside the callout closes it.
+        QVERIFY(RealInput::ClickAt(m->CalloutShade, QPoint(40, m->CalloutShade->height() - 40)));
+        QVERIFY(m->CalloutPanel1->isHidden());
         QCOMPARE(m->PlaceTypeList(), QStringLiteral("cafe|zoo|"));
         m->SpeedButton23Click();
         QCOMPARE(m->PlaceTypeList().count(QLatin1Char('|')), 23);

@@ -14,6 +14,7 @@
 #include "posting/InstantPostPage.h"
 #include "posting/PostingPages.h"
 #include "posting/ReportView.h"
+#include "support/RealInput.h"
 #include "support/RecordingServer.h"
 
 // The posting, report, control-panel and feeder pages against a recording server.
@@ -62,10 +63,11 @@ private slots:
     void submitPlugToAllSites() {
         auto* page = form->Posting->InstantPost;
         srv->answer("POST submitter", ScriptedAnswer::json(201, R"({"plugs_count":"3","report":{"id":9,"total":12}})"));
-        page->SpeedButton8Click();           // site mode; opens the plug list to pick
+        form->ShowPage(QStringLiteral("instantpost"));
+        QVERIFY(RealInput::Click(form, QStringLiteral("SpeedButton8")));   // site mode; opens the plug list to pick
         page->PlugPicked(310, QStringLiteral("Bicicletă"));
         form->Ctl<QLineEdit>("CEdit19")->clear();
-        page->Button8Click();
+        QVERIFY(RealInput::Click(form, QStringLiteral("Button8")));
         const RecordedRequest r = WaitFor("submitter");
         QCOMPARE(r.method, QByteArray("POST"));
         QCOMPARE(r.header("token"), QByteArray("TOK"));
@@ -80,9 +82,10 @@ private slots:
     void submitAllPlugsSendsNoPlug() {
         auto* page = form->Posting->InstantPost;
         srv->answer("POST submitter", ScriptedAnswer::json(201, R"({"plugs_count":"7"})"));
-        page->SpeedButton12Click();
-        form->Ctl<QLineEdit>("CEdit19")->setText(QStringLiteral("Toamnă & iarnă"));
-        page->Button8Click();
+        form->ShowPage(QStringLiteral("instantpost"));
+        QVERIFY(RealInput::Click(form, QStringLiteral("SpeedButton12")));
+        QVERIFY(RealInput::TypeInto(form, QStringLiteral("CEdit19"), QStringLiteral("Toamnă & iarnă")));
+        QVERIFY(RealInput::Click(form, QStringLiteral("Button8")));
         const RecordedRequest r = WaitFor("submitter");
         QCOMPARE(r.formNames(), (QList<QByteArray>{"all_plugs", "all_feeders", "report_name", "otf_mail", "otf_name"}));
         QCOMPARE(r.formFields().at(2).second, QByteArray("Toamn%C4%83+%26+iarn%C4%83"));
@@ -93,10 +96,11 @@ private slots:
     void submitRejectedShowsFormAlert() {
         auto* page = form->Posting->InstantPost;
         srv->answer("POST submitter", ScriptedAnswer::json(422, "{}"));
-        page->SpeedButton13Click();          // list mode; opens the feeder lists to pick
+        form->ShowPage(QStringLiteral("instantpost"));
+        QVERIFY(RealInput::Click(form, QStringLiteral("SpeedButton13")));   // list mode; opens the feeder lists to pick
         page->FeederListPicked(4, QStringLiteral("Auto"));
         page->PlugPicked(77, QStringLiteral("Audi"));
-        page->Button8Click();
+        QVERIFY(RealInput::Click(form, QStringLiteral("Button8")));
         const RecordedRequest r = WaitFor("submitter");
         QCOMPARE(r.formNames().mid(0, 2), (QList<QByteArray>{"plug_ids", "feeders_list_id"}));
         QCOMPARE(r.formFields().at(1).second, QByteArray("4"));
