@@ -9,6 +9,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QMimeData>
 #include <QPropertyAnimation>
+#include <QTimer>
 #include <QUrl>
 
 #include "api/PlugThread.h"
@@ -34,6 +35,19 @@ void TEditorPage::InstallPhotoEditorHandler() {
                                                        Qt::SmoothTransformation),
                                             QFileInfo(newFile).completeBaseName(), img.size());
     };
+}
+
+void TEditorPage::OfferPhotoUndo() {
+    Form->ShowTimedMessage(QStringLiteral("default"), Form->MessageText(QStringLiteral("PhotoRemovedUndo")), PhotoUndoSeconds,
+                           QStringLiteral("undophoto"));
+    PhotoUndoTimer->start(PhotoUndoSeconds * 1000);
+}
+
+void TEditorPage::UndoPhotoRemoval() {
+    PhotoUndoTimer->stop();
+    if (!VertScrollBox21->UndoRemove()) return;
+    // The removal counted as the person's change; putting it back cancels it.
+    if (UserPhotoChanges > 0) --UserPhotoChanges;
 }
 
 int TEditorPage::PendingPhotos() const { return Intake->Pending(); }
