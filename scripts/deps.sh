@@ -9,6 +9,7 @@ ZT_PACKAGES=(
   libqt6svg6 libxlsxwriter-dev libhpdf-dev libturbojpeg0-dev libjpeg62-turbo-dev libexif-dev
   fonts-dejavu-core hunspell-en-us hunspell-ro hunspell-de-de hunspell-fr
   xvfb xauth poppler-utils python3-openpyxl
+  desktop-file-utils appstream dpkg-dev file
   libhunspell-dev
 )
 

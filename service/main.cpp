@@ -5,9 +5,11 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSettings>
 #include <QSocketNotifier>
+#include <QStandardPaths>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -17,6 +19,15 @@ int quitPipe[2] = {-1, -1};
 void onSignal(int) {
     const char c = 1;
     [[maybe_unused]] auto n = ::write(quitPipe[1], &c, 1);
+}
+// A copy run from its build folder keeps its data beside itself; an installed
+// one (<prefix>/bin with <prefix>/share/zantiro) in the user's data folder.
+QString defaultDataDir() {
+    const QString bin = QCoreApplication::applicationDirPath();
+    const bool installed = !QFileInfo(bin + QStringLiteral("/res")).exists() &&
+                           QFileInfo(bin + QStringLiteral("/../share/zantiro")).isDir();
+    if (!installed) return bin + QStringLiteral("/service-data");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/zantiro-service");
 }
 }  // namespace
 
@@ -38,7 +49,9 @@ int main(int argc, char** argv) {
                                                  "stand-ins for maps, places, translation and spell check."));
     cli.addHelpOption();
     cli.addVersionOption();
-    const QCommandLineOption dataOpt(QStringLiteral("data"), QStringLiteral("Data folder (default: beside the program)."),
+    const QCommandLineOption dataOpt(QStringLiteral("data"),
+                                     QStringLiteral("Data folder (default: service-data beside the program; installed: "
+                                                    "zantiro-service in the user's data folder)."),
                                      QStringLiteral("dir"));
     const QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("TCP port (default 8642; 0 = any free port)."),
                                      QStringLiteral("n"));
@@ -55,8 +68,7 @@ int main(int argc, char** argv) {
     cli.process(app);
 
     svc::Settings s;
-    s.dataDir = cli.isSet(dataOpt) ? cli.value(dataOpt)
-                                   : QCoreApplication::applicationDirPath() + QStringLiteral("/service-data");
+    s.dataDir = cli.isSet(dataOpt) ? cli.value(dataOpt) : defaultDataDir();
     s.dataDir = QDir(s.dataDir).absolutePath();
     QDir().mkpath(s.dataDir);
     // Settings kept in the data folder; the command line wins over them.

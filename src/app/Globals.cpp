@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QSettings>
 
+#include "config/Paths.h"
+
 QString ApiBaseUrl = QStringLiteral("http://127.0.0.1:8642/api/");
 QString SiteBaseUrl = QStringLiteral("http://127.0.0.1:8642/site/");
 const double AppVersion = 0.7;
@@ -16,7 +18,7 @@ QHash<QString, QString>& settings() {
 } // namespace
 
 void LoadInstallSettings(const QString& path) {
-    const QString file = path.isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/res/service.ini") : path;
+    const QString file = path.isEmpty() ? Paths::ServiceIniFile() : path;
     QSettings ini(file, QSettings::IniFormat);
     ini.beginGroup(QStringLiteral("service"));
     for (const QString& k : ini.childKeys()) settings().insert(k, ini.value(k).toString());

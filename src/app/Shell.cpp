@@ -22,6 +22,7 @@
 #include "app/ShellWidgets.h"
 #include "app/Unit1.h"
 #include "config/Config.h"
+#include "config/Paths.h"
 #include "i18n/Translater.h"
 
 QPixmap ShellIcon(int index);
@@ -279,21 +280,7 @@ QString TForm1::PluralText(const QString& key, qint64 n) { return Translater ? T
 
 // --- folders ---
 
-void TForm1::ClearFolder(const QString& path) {
-    QDir dir(path);
-    if (!dir.exists()) return;
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QFileInfo& fi : entries) {
-        // A link is removed, never followed: clearing "tmp" must not reach outside it.
-        if (fi.isDir() && !fi.isSymLink()) {
-            ClearFolder(fi.filePath());
-            dir.rmdir(fi.fileName());
-        } else {
-            QFile::remove(fi.filePath());
-        }
-    }
-}
+void TForm1::ClearFolder(const QString& path) { Paths::EmptyFolder(path); }
 
 // --- dialog panels ---
 

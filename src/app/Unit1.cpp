@@ -26,6 +26,7 @@
 #include "app/Globals.h"
 #include "app/ShellWidgets.h"
 #include "config/Config.h"
+#include "config/Paths.h"
 #include "editor/EditorPage.h"
 #include "export/ExportDialog.h"
 #include "i18n/Translater.h"
@@ -229,8 +230,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::FormClose() {
-    // Temporary photos are relative to the current folder; running requests are not waited for.
-    ClearFolder(QStringLiteral("tmp"));
+    // Only this run's own folder of temporary photos is emptied; running
+    // requests are not waited for.
+    Paths::ClearTempDir();
 }
 
 // --- keys ---

@@ -159,7 +159,7 @@ public:
     QWidget* DialogParent() const;
 
     void FormKeyUp(int key);                         // Escape handling (key code 27 / Qt::Key_Escape)
-    void FormClose();                                // empties "tmp"
+    void FormClose();                                // empties this run's temporary photo folder
     void ComboBox12Change();                         // language chosen in the options panel
     void ApplyConfigToOptions();
     void ApplyTranslations();                        // the catalogue's component texts onto the window

@@ -1,5 +1,7 @@
 #include "config/Config.h"
 
+#include "config/Paths.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
@@ -102,7 +104,7 @@ QList<QPair<QString, QString>> valuesInOrder() {
 
 QString ConfigPath() {
     if (!pathOverride().isEmpty()) return pathOverride();
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/res/main_conf.ini");
+    return Paths::ConfigFile();
 }
 
 void SetConfigPath(const QString& path) { pathOverride() = path; }

@@ -1,5 +1,5 @@
 #pragma once
-// The user settings kept in res/main_conf.ini (section "mainconfig").
+// The user settings kept in main_conf.ini (section "mainconfig", Paths::ConfigFile()).
 // The file is read once at start into MainConfig; the options panel edits
 // MainConfig in memory; WriteConfig stores the whole set again.
 #include <QString>
@@ -26,7 +26,7 @@ struct TMainConfig {
 // The program-wide configuration values.
 extern TMainConfig MainConfig;
 
-// The file's path: applicationDirPath()/res/main_conf.ini unless overridden.
+// The file's path: Paths::ConfigFile() unless overridden.
 // Tests that sign in or close the options panel should point it at a
 // QTemporaryDir file first (SetConfigPath), so they never write the shipped file.
 QString ConfigPath();

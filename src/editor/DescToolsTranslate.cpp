@@ -6,6 +6,7 @@
 #include "app/Unit1.h"
 #include "editor/DescTools.h"
 #include "maps/DescToolsThread.h"
+#include "config/Paths.h"
 
 using namespace DescTools;
 
@@ -74,8 +75,8 @@ void TDescTools::SpeedButton33Click() {
                              qMax(0, (host->height() - PanelTranslate->height()) / 2));
     Form->OpenDialogPanel(PanelTranslate, 6);
     if (LanguageCodes.isEmpty()) {
-        LanguageCodes = ReadLines(QStringLiteral("res/translations/ccodes.res"));
-        const QStringList names = ReadLines(QStringLiteral("res/translations/c.res"));
+        LanguageCodes = ReadLines(Paths::Resource(QStringLiteral("translations/ccodes.res")));
+        const QStringList names = ReadLines(Paths::Resource(QStringLiteral("translations/c.res")));
         ComboBox21->clear();
         ComboBox22->clear();
         ComboBox21->addItems(names);

@@ -1,5 +1,7 @@
 #include "editor/EditorCore.h"
 
+#include "config/Paths.h"
+
 #include "photo/PhotoIntake.h"
 
 #include <QJsonArray>
@@ -64,7 +66,7 @@ QSize SlotSizeFor(QSize pic, QSize slot) {
 
 QString NewTempName() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
 
-QString TempPath(const QString& name) { return QStringLiteral("tmp/") + name + QStringLiteral(".jpg"); }
+QString TempPath(const QString& name) { return Paths::TempFile(name); }
 
 } // namespace Strip
 

@@ -57,7 +57,7 @@ QSize SlotSizeFor(QSize picture, QSize slot = QSize(ImageWidth, ImageHeight));
 
 // A new temporary photo name: a GUID as 8-4-4-4-12 upper-case hex digits.
 QString NewTempName();
-// "tmp/" + name + ".jpg"
+// The photo's file in this run's temporary folder: <folder>/<name>.jpg
 QString TempPath(const QString& name);
 
 } // namespace Strip

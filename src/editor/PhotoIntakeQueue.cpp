@@ -19,7 +19,6 @@ namespace PhotoTake {
 static Result Store(const QImage& img) {
     Result r;
     r.size = img.size();
-    QDir().mkpath(QStringLiteral("tmp"));
     r.name = Strip::NewTempName();
     if (!PhotoIntake::SaveJpeg(img, Strip::TempPath(r.name), Strip::JpegQuality)) {
         r.error = QStringLiteral("cannot write ") + Strip::TempPath(r.name);

@@ -9,6 +9,7 @@
 
 #include "app/Unit1.h"
 #include "editor/ValidationRules.h"
+#include "config/Paths.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ bool CheckCondition(TForm1* form, QWidget* control, int min, int max, bool digit
 
 bool CheckConditions(TForm1* form, const QString& pageKey) {
     form->HideGlobalMsg();
-    QFile f(QStringLiteral("res/json/") + pageKey + QStringLiteral(".res"));
+    QFile f(Paths::Resource(QStringLiteral("json/") + pageKey + QStringLiteral(".res")));
     QList<Validation::Condition> conds;
     Validation::LoadResult r = Validation::LoadResult::Unreadable;
     if (f.open(QIODevice::ReadOnly)) r = Validation::ParseDefinition(f.readAll(), &conds);

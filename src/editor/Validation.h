@@ -1,6 +1,6 @@
 #pragma once
 // Page validation: every page checks its input against the conditions of
-// "res/json/" + page key + ".res" before it sends anything. The first failing
+// <resources>/json/ + page key + ".res" (Paths::Resource) before it sends anything. The first failing
 // condition shows its message in the message bar, puts the cursor into the
 // control and stops the check.
 #include <QString>

@@ -160,7 +160,6 @@ bool TVertScrollBox2::LoadPictureToImage(int n, const QImage& picture, const QIm
     QString name = writtenName;
     if (name.isEmpty()) {
         name = Strip::NewTempName();
-        QDir().mkpath(QStringLiteral("tmp"));
         if (!PhotoIntake::SaveJpeg(picture, Strip::TempPath(name), Strip::JpegQuality)) return false;
     }
     // The slot's old file goes once the new one is safely written.

@@ -1,6 +1,6 @@
 #pragma once
 // The photo strip of the ad editor: thumbnails two per row, each photo kept
-// in its own temporary JPEG file "tmp/<name>.jpg", listed in photo order.
+// in its own temporary JPEG file (Strip::TempPath), listed in photo order.
 #include <QImage>
 #include <QList>
 #include <QPointer>

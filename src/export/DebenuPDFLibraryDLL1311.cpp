@@ -9,6 +9,7 @@
 #include <hpdf.h>
 
 #include "export/TableLayout.h"
+#include "config/Paths.h"
 
 std::function<QString()> DebenuPDFLibraryDLL1311::DefaultPrinterNameHook;
 std::function<bool(const DebenuPDFLibraryDLL1311::PrintJob&)> DebenuPDFLibraryDLL1311::PrintHook;
@@ -16,7 +17,7 @@ std::function<bool(const DebenuPDFLibraryDLL1311::PrintJob&)> DebenuPDFLibraryDL
 QString ExportFontFile(bool bold) {
     const QString name = bold ? QStringLiteral("DejaVuSans-Bold.ttf") : QStringLiteral("DejaVuSans.ttf");
     // A copy shipped beside the program wins over the system's.
-    const QStringList dirs = {QStringLiteral("res/fonts"), QStringLiteral("/usr/share/fonts/truetype/dejavu"),
+    const QStringList dirs = {Paths::Resource(QStringLiteral("fonts")), QStringLiteral("/usr/share/fonts/truetype/dejavu"),
                               QStringLiteral("/usr/share/fonts/TTF"), QStringLiteral("/usr/share/fonts/dejavu")};
     for (const QString& dir : dirs) {
         const QString path = dir + QLatin1Char('/') + name;

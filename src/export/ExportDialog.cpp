@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPointer>
 #include <QUrl>
 #ifdef ZT_HAVE_QTDBUS
 #include <QDBusConnection>
@@ -21,6 +22,7 @@
 #endif
 
 #include "app/Unit1.h"
+#include "config/Paths.h"
 #include "export/DebenuPDFLibraryDLL1311.h"
 #include "export/ExcelExport.h"
 #include "export/ExportFiles.h"
@@ -29,6 +31,8 @@
 #include "export/PDFEngine.h"
 #include "export/PdfExport.h"
 #include "lists/GridLink.h"
+#include "lists/ClientDataSet1.h"
+#include "lists/ListPages.h"
 #include "lists/ListTables.h"
 
 std::function<void(const QString&)> TExportDialog::ShowInFileManagerHook;
@@ -143,7 +147,7 @@ void TExportDialog::Build() {
     // The list menu may set the folder straight into the button's TagString.
     SpeedButton20->installEventFilter(this);
     connect(printerButton, &QToolButton::clicked, this, [this] { SpeedButton19Click(); });
-    SetFolder(QDir::currentPath());
+    SetFolder(Paths::ExportRoot());
 }
 
 QString TExportDialog::Folder() const { return SpeedButton20->property("TagString").toString(); }
@@ -156,7 +160,7 @@ QPrinter* TExportDialog::Printer() {
 }
 
 void TExportDialog::Open() {
-    SetFolder(ExportFiles::DefaultFolder(Form->CurrentPage, QDir::currentPath()));
+    SetFolder(ExportFiles::FolderFor(Form->CurrentPage));
     CheckBoxSecrets->setChecked(false);
     CheckBoxSecrets->setVisible(Form->CurrentPage == QLatin1String("flist"));
     Form->OpenDialogPanel(PanelExport, 1);
@@ -207,10 +211,32 @@ void TExportDialog::Button39Click() {
         return;
     }
     const QString base = prefix + ExportFiles::TimeStamp(now);
+    const QString folder = Folder();
     const bool option = CheckBox24->isChecked();
-    if (format == QLatin1String("EXCEL")) ExportToExcel(table, base, Folder(), option);
-    else if (format == QLatin1String("PDF")) ExportToPdf(table, base, Folder(), option);
-    else if (format == QLatin1String("TEXT")) ExportToText(table, base, Folder(), option);
+    const auto write = [this, format, base, folder, option](const ExportTable& t) {
+        if (format == QLatin1String("EXCEL")) ExportToExcel(t, base, folder, option);
+        else if (format == QLatin1String("PDF")) ExportToPdf(t, base, folder, option);
+        else if (format == QLatin1String("TEXT")) ExportToText(t, base, folder, option);
+    };
+    // The list on screen may be one page of several: the file gets the whole list.
+    TListPages* lists = Form->Lists;
+    const TLinkGridToDataSource* link = lists ? lists->LinkFor(key) : nullptr;
+    if (lists && link && lists->TotalFor(key) > table.RowCount()) {
+        const QString title = table.title;
+        const bool secrets = CheckBoxSecrets->isVisible() && CheckBoxSecrets->isChecked();
+        QPointer<TExportDialog> self(this);
+        lists->FetchWholeList(key, [self, link, title, secrets, write](std::shared_ptr<TClientDataSet1> all) {
+            if (!self) return;
+            if (!all) {
+                self->Form->ShowMessageBar(QStringLiteral("alert"), self->Form->MessageText(QStringLiteral("actnewer6")));
+                return;
+            }
+            std::unique_ptr<TLinkGridToDataSource> copy(link->CloneFor(all.get(), nullptr));
+            write(ExportTableFromLink(copy.get(), title, secrets));
+        });
+        return;
+    }
+    write(table);
 }
 
 void TExportDialog::ShowSaveError(const ExportResult& result) {
@@ -275,7 +301,9 @@ void TExportDialog::SpeedButton20Click() {
     const QString caption = Form->MessageText(QStringLiteral("SelectDir"));
     const QString chosen = ChooseFolderHook ? ChooseFolderHook(caption, Folder())
                                             : QFileDialog::getExistingDirectory(Form->DialogParent(), caption, Folder());
-    if (!chosen.isEmpty()) SetFolder(chosen);
+    if (chosen.isEmpty()) return;
+    SetFolder(chosen);
+    ExportFiles::RememberFolder(Form->CurrentPage, chosen);
 }
 
 void TExportDialog::SpeedButton19Click() {

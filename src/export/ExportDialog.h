@@ -24,7 +24,8 @@ public:
     explicit TExportDialog(TForm1* form);
     ~TExportDialog() override;
 
-    // Opens the dialog for the current list page, with that list's default folder.
+    // Opens the dialog for the current list page, in the folder last chosen for
+    // that list or else its default folder (ExportFiles::FolderFor).
     void Open();
 
     void Button39Click();       // export

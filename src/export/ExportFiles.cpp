@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSettings>
+
+#include "config/Paths.h"
 
 #include "export/ExportTable.h"
 
@@ -24,13 +27,28 @@ QString Prefix(const QString& pageKey) {
     return {};
 }
 
-QString DefaultFolder(const QString& pageKey, const QString& currentDir) {
+QString DefaultFolder(const QString& pageKey, const QString& root) {
     QString sub;
-    if (pageKey == QLatin1String("flist")) sub = QStringLiteral("exports/feeders");
-    else if (pageKey == QLatin1String("plist")) sub = QStringLiteral("exports/plugs");
-    else if (pageKey == QLatin1String("rlist")) sub = QStringLiteral("exports/report");
-    else return currentDir;
-    return QDir(currentDir).filePath(sub);
+    if (pageKey == QLatin1String("flist")) sub = QStringLiteral("feeders");
+    else if (pageKey == QLatin1String("plist")) sub = QStringLiteral("plugs");
+    else if (pageKey == QLatin1String("rlist")) sub = QStringLiteral("report");
+    else return root;
+    return QDir(root).filePath(sub);
+}
+
+QString FolderFor(const QString& pageKey) {
+    if (!pageKey.isEmpty()) {
+        QSettings state(Paths::StateFile(), QSettings::IniFormat);
+        const QString chosen = state.value(QStringLiteral("export/") + pageKey).toString();
+        if (!chosen.isEmpty()) return chosen;
+    }
+    return DefaultFolder(pageKey, Paths::ExportRoot());
+}
+
+void RememberFolder(const QString& pageKey, const QString& folder) {
+    if (pageKey.isEmpty() || folder.isEmpty()) return;
+    QSettings state(Paths::StateFile(), QSettings::IniFormat);
+    state.setValue(QStringLiteral("export/") + pageKey, folder);
 }
 
 QString TimeStamp(const QDateTime& when) { return when.toString(QStringLiteral("dd.MM.yyyy_HHmmss")); }

@@ -7,8 +7,13 @@ namespace ExportFiles {
 
 // "FEEDERS-", "PLUGS-", "REPORTS-" for the list page keys, "" for any other page.
 QString Prefix(const QString& pageKey);
-// "exports/feeders", "exports/plugs", "exports/report" below the current folder; "" for another page.
-QString DefaultFolder(const QString& pageKey, const QString& currentDir);
+// "feeders", "plugs", "report" below root for the list page keys; root itself for another page.
+QString DefaultFolder(const QString& pageKey, const QString& root);
+// The folder the export dialog starts in for a page: the one last chosen for
+// it, else its default folder below Paths::ExportRoot().
+QString FolderFor(const QString& pageKey);
+// Remembers a folder the user chose for a page (Paths::StateFile(), section "export").
+void RememberFolder(const QString& pageKey, const QString& folder);
 // "dd.MM.yyyy_HHmmss", e.g. 09.12.2025_143015.
 QString TimeStamp(const QDateTime& when);
 

@@ -3,8 +3,10 @@
 #include <QMap>
 #include <QString>
 
+#include "config/Paths.h"
+
 // The interface texts of one language: component captions and message texts,
-// read from res/translations/<language>.res (relative to the current folder).
+// read from <resources>/translations/<language>.res (Paths::ResourceDir()).
 //
 // Line format, judged by the first character:
 //   $key^text            message entry
@@ -35,7 +37,7 @@ public:
     // without a mark UTF-8 when the bytes are valid UTF-8, else Latin-1.
     static QString DecodeCatalogue(const QByteArray& bytes);
 
-    QString Folder = QStringLiteral("res/translations/");
+    QString Folder = Paths::Resource(QStringLiteral("translations/"));
     QString Language;                                // code of the file loaded last
     QString LastError;
 };

@@ -60,10 +60,22 @@ QString TLinkGridToDataSource::CellText(int row, int column) const {
             return secret;
         return QString(8, QChar(0x2022));
     }
-    if (c->Display) return c->Display(row, DataSet->Text(row, c->Member));
+    if (c->Display) return c->Display(DataSet, row, DataSet->Text(row, c->Member));
     if (c->Member == QLatin1String("price") && DataSet->HasField(QStringLiteral("currency")))
         return DataSet->Text(row, QStringLiteral("price")) + QLatin1Char(' ') + DataSet->Text(row, QStringLiteral("currency"));
     return DataSet->Text(row, c->Member);
+}
+
+TLinkGridToDataSource* TLinkGridToDataSource::CloneFor(TClientDataSet1* dataSet, QObject* parent) const {
+    auto* copy = new TLinkGridToDataSource(parent, objectName() + QStringLiteral("Copy"), dataSet);
+    for (const TStringColumn* c : Columns) {
+        TStringColumn* n = copy->AddColumn(c->Member, c->Header, c->Width);
+        n->Tag = c->Tag;
+        n->Checkbox = c->Checkbox;
+        n->Secret = c->Secret;
+        n->Display = c->Display;
+    }
+    return copy;
 }
 
 bool TLinkGridToDataSource::ToggleReveal(int row, int column) {

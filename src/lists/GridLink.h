@@ -25,7 +25,7 @@ public:
     bool Secret = false;  // shown as dots unless its row is revealed on purpose
     // What a stored code reads as for a person (a category's name for "CAT_8",
     // a site's name for its type); the grid and the exports show this text.
-    std::function<QString(int row, const QString& value)> Display;
+    std::function<QString(const TClientDataSet1* table, int row, const QString& value)> Display;
 
     Q_INVOKABLE void setText(const QString& text);
     Q_INVOKABLE QString text() const { return Header; }
@@ -56,6 +56,8 @@ public:
     void SetActionColumn(int index);
 
     Q_INVOKABLE void SetColumnHeader(int index, const QString& text);
+    // The same columns (headers, widths, marks, display) over another table.
+    TLinkGridToDataSource* CloneFor(TClientDataSet1* dataSet, QObject* parent) const;
 
     // The text a cell shows (the price column shows price, a blank, currency).
     QString CellText(int row, int column) const;

@@ -3,6 +3,7 @@
 #include "lists/ListPages.h"
 
 #include <QEvent>
+#include <QJsonArray>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -28,15 +29,15 @@ TListPages::TListPages(TForm1* form) : QObject(form), Form(form) {
                             Form->FeedersListsDS);
     // Codes read as names: categories from the language files, sites from the catalogue.
     if (TStringColumn* c = Links.Plugs->Column(Links.Plugs->ColumnOf(QStringLiteral("category"))))
-        c->Display = [this](int row, const QString& code) {
+        c->Display = [this](const TClientDataSet1* table, int row, const QString& code) {
             const QString cat = code.isEmpty() ? QString() : Form->MessageText(code);
-            const QString subCode = Form->PlugsDS->Text(row, QStringLiteral("subcategory"));
+            const QString subCode = table->Text(row, QStringLiteral("subcategory"));
             const QString sub = subCode.isEmpty() ? QString() : Form->MessageText(code + subCode);
             if (cat.isEmpty()) return code;
             return sub.isEmpty() ? cat : cat + QStringLiteral(" / ") + sub;
         };
     if (TStringColumn* c = Links.Feeders->Column(Links.Feeders->ColumnOf(QStringLiteral("type"))))
-        c->Display = [this](int, const QString& type) {
+        c->Display = [this](const TClientDataSet1*, int, const QString& type) {
             for (TClientDataSet1* ds : {Form->WebsitesDS, Form->NewWebsitesDS}) {
                 if (!ds || !ds->HasField(QStringLiteral("domain"))) continue;
                 const QString name = ds->Lookup(QStringLiteral("type"), type, QStringLiteral("domain")).toString();
@@ -264,6 +265,62 @@ void TListPages::SendListRequest(const QString& key, int page, const QString& se
     else if (key == QLatin1String("flistmanage"))
         (new TFeederListThread(ApiBaseUrl, done, Form, token))->ListFeederLists(page, search);
     else if (key == QLatin1String("rlist")) (new TReportThread(ApiBaseUrl, done, Form, token))->ListReports(page, search);
+}
+
+void TListPages::FetchWholeList(const QString& key, std::function<void(std::shared_ptr<TClientDataSet1>)> done) {
+    const ListKind* k = Kind(key);
+    if (!k) {
+        done(nullptr);
+        return;
+    }
+    struct Run {
+        QString key, search, name;
+        QJsonArray rows;
+        int pages = 1;
+        std::function<void(std::shared_ptr<TClientDataSet1>)> done;
+        std::function<void(int)> fetch;
+    };
+    auto run = std::make_shared<Run>();
+    run->key = key;
+    run->search = Form->ListSearch.value(key);
+    run->name = k->table->objectName();
+    run->done = std::move(done);
+    QPointer<TListPages> self(this);
+    run->fetch = [self, run](int page) {
+        if (!self) return;
+        TForm1* form = self->Form;
+        form->ShowBusy(FormatText(form->MessageText(QStringLiteral("exportfetch")), {page, qMax(page, run->pages)}));
+        auto answer = [self, run, page](TWorkerThread* t) {
+            if (!self) return;
+            int total = 0;
+            if (!AppendListPage(t->GetResponse(), &run->rows, &total)) {
+                self->Form->HideBusy();
+                auto done = std::move(run->done);
+                run->fetch = nullptr;  // ends the cycle of the run holding itself
+                done(nullptr);
+                return;
+            }
+            run->pages = qMax(1, ListPageCount(total));
+            if (page < run->pages) {
+                run->fetch(page + 1);
+                return;
+            }
+            self->Form->HideBusy();
+            auto table = std::make_shared<TClientDataSet1>(nullptr, run->name);
+            SetupListTable(table.get());
+            FillListFromRows(run->rows, table.get());
+            auto done = std::move(run->done);
+            run->fetch = nullptr;
+            done(table);
+        };
+        const QString token = form->CurrentUser.api_token;
+        if (run->key == QLatin1String("plist")) (new TPlugThread(ApiBaseUrl, answer, form, token))->ListPlugs(page, run->search);
+        else if (run->key == QLatin1String("flist")) (new TFeederThread(ApiBaseUrl, answer, form, token))->ListFeeders(page, run->search);
+        else if (run->key == QLatin1String("flistmanage"))
+            (new TFeederListThread(ApiBaseUrl, answer, form, token))->ListFeederLists(page, run->search);
+        else (new TReportThread(ApiBaseUrl, answer, form, token))->ListReports(page, run->search);
+    };
+    run->fetch(1);
 }
 
 void TListPages::OnListLoaded(TWorkerThread* t, const QString& key) {

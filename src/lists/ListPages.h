@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 #include "lists/GridLink.h"
 
@@ -80,6 +81,10 @@ public:
     TLinkGridToDataSource* LinkFor(const QString& key) const;
     TClientDataSet1* DataSetFor(const QString& key) const;
     int TotalFor(const QString& key) const;
+    // Fetches every page of a list, as it is searched now, one after another
+    // with the progress on the busy overlay. done gets a table of all rows (of
+    // the list's field set), or nullptr when a page could not be had.
+    void FetchWholeList(const QString& key, std::function<void(std::shared_ptr<TClientDataSet1>)> done);
 
     TGridLinks Links;
     int PlugsTotal = 0;

@@ -118,6 +118,35 @@ bool FillListFromResponse(const TRESTResponse& response, TClientDataSet1* ds, in
     return true;
 }
 
+bool AppendListPage(const TRESTResponse& response, QJsonArray* rows, int* total) {
+    if (response.StatusCode != 200) return false;
+    const QJsonDocument doc = response.JSONValue();
+    if (!doc.isObject()) return false;
+    const QJsonObject o = doc.object();
+    const QJsonValue t = o.value(QStringLiteral("total"));
+    bool ok = false;
+    int n = 0;
+    if (t.isDouble()) {
+        const double d = t.toDouble();
+        ok = d == qint64(d) && d >= 0 && d <= 2147483647.0;
+        n = int(d);
+    } else if (t.isString()) {
+        n = t.toString().trimmed().toInt(&ok);
+    }
+    const QJsonValue data = o.value(QStringLiteral("data"));
+    if (!ok || !data.isArray()) return false;
+    for (const QJsonValue& v : data.toArray()) rows->append(v);
+    if (total) *total = n;
+    return true;
+}
+
+void FillListFromRows(const QJsonArray& rows, TClientDataSet1* ds) {
+    TFieldDefs defs = ListFieldSets::ForTable(ds->objectName());
+    if (defs.isEmpty()) defs = ds->FieldDefs();
+    ds->LoadFromJson(rows, defs);
+    ActivateKeyIndex(ds);
+}
+
 QString CountLabelKey(const QString& pageKey) {
     if (pageKey == QLatin1String("flist")) return QStringLiteral("WSITESHOWC");
     if (pageKey == QLatin1String("plist")) return QStringLiteral("PLUGSHOWC");

@@ -2,6 +2,7 @@
 // The six list tables: their field sets and key indexes, the step that fills a
 // table from a list answer, and the paging and count-label arithmetic.
 #include <QString>
+#include <QJsonArray>
 #include <QVariantList>
 
 #include "lists/ClientDataSet1.h"
@@ -33,6 +34,12 @@ int ListPageCount(int total);
 // not a JSON object, or a missing or non-numeric "total" where one is needed)
 // changes nothing and returns false, so the rows held before stay.
 bool FillListFromResponse(const TRESTResponse& response, TClientDataSet1* ds, int* total);
+
+// Collects one page of a list answer for a whole-list fetch: appends its rows
+// to rows and reads "total". False for a failed answer (as above).
+bool AppendListPage(const TRESTResponse& response, QJsonArray* rows, int* total);
+// Loads collected rows into ds (its field set by name) with its key index active.
+void FillListFromRows(const QJsonArray& rows, TClientDataSet1* ds);
 
 // The catalogue key of the count label's format for a page key ("" for none).
 QString CountLabelKey(const QString& pageKey);

@@ -15,6 +15,7 @@
 #include "config/Config.h"
 #include "photo/EditorWidgets.h"
 #include "photo/PhotoIntake.h"
+#include "config/Paths.h"
 
 namespace {
 
@@ -270,7 +271,7 @@ void TPhotoEditorDialog::OnClickOnImage(QWidget* control) {
     if (!control || !control->inherits("TImage")) return;
     const QString name = control->property("TagString").toString();
     if (name.isEmpty()) return;  // slot still loading
-    OpenForStrip(control->property("Tag").toInt(), QStringLiteral("tmp/") + name + QStringLiteral(".jpg"));
+    OpenForStrip(control->property("Tag").toInt(), Paths::TempFile(name));
 }
 
 bool TPhotoEditorDialog::OpenForStrip(int position, const QString& file) {

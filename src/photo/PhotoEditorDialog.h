@@ -46,7 +46,7 @@ public:
 
     // --- opening, saving, closing ---
     // Opens the editor on the strip photo at position (1-based) held in file
-    // ("tmp/<GUID>.jpg"). False when the file cannot be read.
+    // (Paths::TempFile(<GUID>)). False when the file cannot be read.
     bool OpenForStrip(int position, const QString& file);
     // The strip's click handler: ignores controls that are not a TImage.
     void OnClickOnImage(QWidget* control);

@@ -13,6 +13,7 @@
 #include "app/Unit1.h"
 #include "config/Config.h"
 #include "support/RealInput.h"
+#include "config/Paths.h"
 
 // The window shell: scaling, pages, the message bar, Escape, dialogs, start-up.
 class TestShell : public QObject {
@@ -490,24 +491,30 @@ private slots:
         QVERIFY(!form.MessageText(QStringLiteral("PAGE_HOME")).isEmpty());
     }
 
-    void closingEmptiesTmp() {
+    // Closing empties the run's own photo folder (nested folders too) and
+    // nothing else: a "tmp" of the current folder that the user keeps files in survives.
+    void closingEmptiesOnlyTheRunFolder() {
         QTemporaryDir cwd;
         const QString old = QDir::currentPath();
         TForm1 form;   // built where res/ is
         form.show();
         QDir::setCurrent(cwd.path());
-        QDir().mkpath(QStringLiteral("tmp/sub"));
-        QFile f(QStringLiteral("tmp/sub/a.jpg"));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.close();
+        const QString own = Paths::TempDir();
+        QVERIFY(QDir().mkpath(own + QStringLiteral("/sub")));
+        QVERIFY(QDir().mkpath(QStringLiteral("tmp/sub")));
+        for (const QString& name : {own + QStringLiteral("/sub/a.jpg"), QStringLiteral("tmp/sub/mine.txt"),
+                                    QStringLiteral("tmp/mine.txt")}) {
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
         QVERIFY(RealInput::Click(&form, QStringLiteral("SpeedButton14")));   // the close button
         QVERIFY(!form.Host->isVisible());
         for (QWindow* w : QGuiApplication::topLevelWindows()) QVERIFY(!w->isVisible());   // nothing keeps the program alive
-        const bool kept = QDir(QStringLiteral("tmp")).exists();
-        const bool emptied = !QFile::exists(QStringLiteral("tmp/sub"));
+        const bool userFilesKept = QFile::exists(QStringLiteral("tmp/sub/mine.txt")) && QFile::exists(QStringLiteral("tmp/mine.txt"));
         QDir::setCurrent(old);
-        QVERIFY(kept);
-        QVERIFY(emptied);
+        QVERIFY(userFilesKept);
+        QVERIFY(QDir(own).exists());
+        QVERIFY(QDir(own).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
     }
 };
 

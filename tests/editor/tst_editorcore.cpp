@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QtTest>
 
+#include "config/Paths.h"
 #include "editor/EditorCore.h"
 #include "editor/OptionalsText.h"
 #include "editor/ValidationRules.h"
@@ -138,7 +139,12 @@ void TstEditorCore::tempNames() {
     const QString a = Strip::NewTempName(), b = Strip::NewTempName();
     QVERIFY(a != b);
     QVERIFY(QRegularExpression("^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$").match(a).hasMatch());
-    QCOMPARE(Strip::TempPath(a), "tmp/" + a + ".jpg");
+    // Photos live in this run's own folder, never straight in a shared "tmp".
+    const QFileInfo file(Strip::TempPath(a));
+    QCOMPARE(file.fileName(), a + ".jpg");
+    QCOMPARE(file.absolutePath(), QFileInfo(Paths::TempDir()).absoluteFilePath());
+    QVERIFY(QFileInfo(Paths::TempDir()).isDir());
+    QVERIFY(QFileInfo(Paths::TempDir()).fileName().startsWith("photos-"));
 }
 
 void TstEditorCore::plugDocument() {

@@ -10,6 +10,7 @@
 #include "support/RealInput.h"
 #include "app/Controls.h"
 #include "editor/EditDesc.h"
+#include "config/Paths.h"
 #include "editor/Validation.h"
 #include "editor/VertScrollBox1.h"
 #include "editor/VertScrollBox2.h"
@@ -246,7 +247,7 @@ void TstEditorPage::stripPositionsRemovalAndFiles() {
     const QStringList files = strip->GetFilesList();
     QCOMPARE(files.size(), 5);
     for (const QString& f : files) {
-        QVERIFY(f.startsWith("tmp/") && QFile::exists(f));
+        QVERIFY(QFileInfo(f).absolutePath() == QFileInfo(Paths::TempDir()).absoluteFilePath() && QFile::exists(f));
     }
     strip->RemoveImage(2);
     QVERIFY(!QFile::exists(files[1]));
@@ -268,7 +269,7 @@ void TstEditorPage::stripPositionsRemovalAndFiles() {
     ed->InstallPhotoEditorHandler();
     QVERIFY(F->Form->PhotoEditor->OnSaved);
     const QString old2 = strip->Files[1];
-    const QString edited = "tmp/0A0B0C0D-0000-0000-0000-000000000001.jpg";
+    const QString edited = Paths::TempFile("0A0B0C0D-0000-0000-0000-000000000001");
     QVERIFY(pic.save(edited, "JPG"));
     F->Form->PhotoEditor->OnSaved(2, edited);
     QCOMPARE(strip->Files[1], edited);
@@ -283,7 +284,7 @@ void TstEditorPage::stripPositionsRemovalAndFiles() {
     strip->RemoveAllImages();
     for (const QString& f : all) QVERIFY(!QFile::exists(f));
     QCOMPARE(strip->ImageCount, 0);
-    QVERIFY(QDir("tmp").entryList(QDir::Files).isEmpty());
+    QVERIFY(QDir(Paths::TempDir()).entryList(QDir::Files).isEmpty());
 }
 
 void TstEditorPage::batchIntakeKeepsOrderAndReportsBadFiles() {

@@ -11,11 +11,19 @@
 #include "ExportFixtures.h"
 #include "app/Unit1.h"
 #include "support/RealInput.h"
+#include "config/Config.h"
 #include "export/ExportDialog.h"
 #include "i18n/Translater.h"
 #include "lists/ClientDataSet1.h"
 #include "lists/GridLink.h"
+#include "lists/ListPages.h"
 #include "lists/ListTables.h"
+#include "app/Globals.h"
+#include "support/RecordingServer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 using namespace ExportFixtures;
 
@@ -44,8 +52,11 @@ QStringList FilesIn(const QString& folder) { return QDir(folder).entryList(QDir:
 class TestExportDialog : public QObject {
     Q_OBJECT
     QStringList shown, opened, boxes;
+    QTemporaryDir settings;   // a chosen folder is remembered beside the settings file
 
 private slots:
+    void initTestCase() { SetConfigPath(settings.filePath(QStringLiteral("main_conf.ini"))); }
+    void cleanupTestCase() { SetConfigPath(QString()); }
     void init() {
         shown.clear();
         opened.clear();
@@ -220,6 +231,47 @@ private slots:
         QCOMPARE(lines[1], QByteArray("3,Cont ș3,olx.ro,user3@example.ro,p3,1\r"));
     }
 
+    // The list on screen is one page of three: the file holds all 120 rows,
+    // fetched page after page with the list's search.
+    void wholeListOverSeveralPages() {
+        RecordingServer srv;
+        ApiBaseUrl = srv.baseUrl("api/");
+        const auto page = [](int from, int to) {
+            QJsonArray data;
+            for (int i = from; i >= to; --i)
+                data.append(QJsonObject{{"id", i}, {"name", QStringLiteral("Cont ș%1").arg(i)}, {"type", "olx.ro"},
+                                        {"fuser", QStringLiteral("user%1@example.ro").arg(i)}, {"fpass", "x"}, {"atherror", 0}});
+            return QJsonDocument(QJsonObject{{"total", 120}, {"data", data}}).toJson(QJsonDocument::Compact);
+        };
+        srv.enqueue(ScriptedAnswer::json(200, page(120, 71)));
+        srv.enqueue(ScriptedAnswer::json(200, page(70, 21)));
+        srv.enqueue(ScriptedAnswer::json(200, page(20, 1)));
+        TForm1 form;
+        QTemporaryDir dir;
+        FillFeeders(form, 50);
+        form.Lists->FeedersTotal = 120;
+        form.ListSearch[QStringLiteral("flist")] = QStringLiteral("ș");
+        QVERIFY(form.ShowPage(QStringLiteral("flist")));
+        form.Exporter->Open();
+        form.Exporter->SetFolder(dir.path());
+        form.Ctl<QComboBox>("ComboBox20")->setCurrentText("TEXT");
+        QVERIFY(RealInput::Click(&form, QStringLiteral("Button39")));
+        QTRY_VERIFY_WITH_TIMEOUT(form.Exporter->LastResult.ok, 10000);
+        QCOMPARE(srv.count(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(srv.at(i).relPath(), QByteArray("api/feeders"));
+            QCOMPARE(srv.at(i).queryFields().first(), qMakePair(QByteArray("page"), QByteArray::number(i + 1)));
+            QVERIFY(srv.at(i).rawQuery.contains("search=%C8%99"));
+        }
+        QFile f(form.Exporter->LastResult.path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        QCOMPARE(lines.size(), 122);   // header, 120 rows, the end of the last line
+        QVERIFY(lines[1].startsWith("120,"));
+        QVERIFY(lines[120].startsWith("1,"));
+        QCOMPARE(form.FeedersDS->RecordCount(), 50);   // the list on screen is left as it was
+    }
+
     void folderChooser() {
         TForm1 form;
         QString caption, start;
@@ -233,6 +285,31 @@ private slots:
         form.Exporter->ChooseFolderHook = [](const QString&, const QString&) { return QStringLiteral("/tmp/b"); };
         QVERIFY(RealInput::Click(&form, QStringLiteral("SpeedButton20")));
         QCOMPARE(form.Exporter->Folder(), QStringLiteral("/tmp/b"));
+    }
+
+    // The folder chosen for a list is where its next export dialog starts, in
+    // this run and the next; the other lists keep their defaults.
+    void chosenFolderIsRemembered() {
+        const QString here = QDir::currentPath();
+        {
+            TForm1 form;
+            form.CurrentPage = QStringLiteral("plist");
+            form.Exporter->Open();
+            form.Exporter->ChooseFolderHook = [](const QString&, const QString&) { return QStringLiteral("/srv/ads"); };
+            QVERIFY(RealInput::Click(&form, QStringLiteral("SpeedButton20")));
+            form.Panel6Click();
+            form.Exporter->Open();
+            QCOMPARE(form.Exporter->Folder(), QStringLiteral("/srv/ads"));
+            form.Panel6Click();
+        }
+        TForm1 next;
+        next.CurrentPage = QStringLiteral("plist");
+        next.Exporter->Open();
+        QCOMPARE(next.Exporter->Folder(), QStringLiteral("/srv/ads"));
+        next.Panel6Click();
+        next.CurrentPage = QStringLiteral("rlist");
+        next.Exporter->Open();
+        QCOMPARE(next.Exporter->Folder(), here + QStringLiteral("/exports/report"));
     }
 };
 

@@ -73,9 +73,9 @@ private slots:
         QCOMPARE(ExportFiles::Prefix("plist"), QStringLiteral("PLUGS-"));
         QCOMPARE(ExportFiles::Prefix("rlist"), QStringLiteral("REPORTS-"));
         QCOMPARE(ExportFiles::Prefix("flistmanage"), QString());
-        QCOMPARE(ExportFiles::DefaultFolder("flist", "/home/u/z"), QStringLiteral("/home/u/z/exports/feeders"));
-        QCOMPARE(ExportFiles::DefaultFolder("plist", "/home/u/z"), QStringLiteral("/home/u/z/exports/plugs"));
-        QCOMPARE(ExportFiles::DefaultFolder("rlist", "/home/u/z"), QStringLiteral("/home/u/z/exports/report"));
+        QCOMPARE(ExportFiles::DefaultFolder("flist", "/home/u/z/exports"), QStringLiteral("/home/u/z/exports/feeders"));
+        QCOMPARE(ExportFiles::DefaultFolder("plist", "/home/u/z/exports"), QStringLiteral("/home/u/z/exports/plugs"));
+        QCOMPARE(ExportFiles::DefaultFolder("rlist", "/home/u/z/exports"), QStringLiteral("/home/u/z/exports/report"));
     }
 
     void feedersWorkbook() {
