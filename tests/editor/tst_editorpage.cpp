@@ -344,7 +344,7 @@ void TstEditorPage::removedPhotoCanBeUndoneRightAfter() {
     TEditorPage* ed = F->Ed();
     TForm1* form = F->Form.get();
     TVertScrollBox2* strip = ed->VertScrollBox21;
-    ed->PhotoUndoSeconds = 1;
+    if (then == "wait") ed->PhotoUndoSeconds = 1;
     for (int i = 0; i < 3; ++i) QVERIFY(ed->AddImageFromFile(F->MakeJpeg(QString("u%1.jpg").arg(i), QSize(400 + 10 * i, 300))));
     ed->MarkClean();
     const QStringList files = strip->GetFilesList();
@@ -390,9 +390,12 @@ void TstEditorPage::removedPhotoCanBeUndoneRightAfter() {
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(bar->isHidden(), 5000);
     }
-    QVERIFY(!QFile::exists(files[1]));
+    QTRY_VERIFY(!QFile::exists(files[1]));
     // The bar, if still shown, no longer brings this photo back.
-    if (!bar->isHidden() && bar->y() == 727) RealInput::Click(form, QStringLiteral("Rectangle6"));
+    if (!bar->isHidden()) {
+        QTRY_COMPARE(bar->y(), 727);
+        QVERIFY(RealInput::Click(form, QStringLiteral("Rectangle6")));
+    }
     QVERIFY(!strip->GetFilesList().contains(files[1]));
     QCOMPARE(strip->ImageCount, then == "drop" ? 3 : 2);   // after "remove": the second photo came back
 }

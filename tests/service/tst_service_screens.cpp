@@ -12,6 +12,8 @@
 #include <QDirIterator>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListView>
+#include <QTableView>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -60,10 +62,17 @@ QStringList VisibleTexts(TForm1& form) {
         if (auto* c = qobject_cast<QComboBox*>(w))
             for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
         if (auto* v = qobject_cast<QAbstractItemView*>(w); v && v->model()) {
+            // The cells the view shows, read through its model.
             const QAbstractItemModel* m = v->model();
-            for (int c = 0; c < m->columnCount(); ++c) out << m->headerData(c, Qt::Horizontal).toString();
+            auto* table = qobject_cast<QTableView*>(v);
+            auto* list = qobject_cast<QListView*>(v);
+            const auto shownColumn = [&](int c) { return !table || !table->isColumnHidden(c); };
+            const auto shownRow = [&](int r) { return table ? !table->isRowHidden(r) : !list || !list->isRowHidden(r); };
+            for (int c = 0; c < m->columnCount(); ++c)
+                if (shownColumn(c)) out << m->headerData(c, Qt::Horizontal).toString();
             for (int r = 0; r < m->rowCount(); ++r)
-                for (int c = 0; c < m->columnCount(); ++c) out << m->index(r, c).data().toString();
+                for (int c = 0; c < m->columnCount(); ++c)
+                    if (shownRow(r) && shownColumn(c)) out << w->objectName() + QStringLiteral(": ") + m->index(r, c).data().toString();
         }
     }
     out.removeAll(QString());
