@@ -346,6 +346,9 @@ private slots:
         if (status == 0) env.srv.answer(QStringLiteral("PUT account/info"), ScriptedAnswer::dropped());
         else env.srv.answer(QStringLiteral("PUT account/info"),
                             ScriptedAnswer::json(status, "{\"id\":7,\"user\":\"ion\",\"dfcountry\":\"2\",\"dfuser\":\"fromservice\"}"));
+        // The account's data lives on the control panel's first tab.
+        QVERIFY(RealInput::Click(&f, QStringLiteral("Image74")));
+        QVERIFY(RealInput::Click(&f, QStringLiteral("MMenu7")));
         QVERIFY(RealInput::Click(&f, QStringLiteral("Button5")));
         // (A dropped connection may be retried once by the HTTP library.)
         QTRY_VERIFY_WITH_TIMEOUT(!busy(f) && !env.srv.requestsTo("account/info").isEmpty(), 10000);

@@ -178,6 +178,7 @@ private slots:
         QFile blocker(dir.filePath(QStringLiteral("exports")));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
+        form.Exporter->Open();
         form.Exporter->SetFolder(blocker.fileName());
         QVERIFY(RealInput::Click(&form, QStringLiteral("Button39")));
         QVERIFY(!form.Exporter->LastResult.ok);
@@ -195,6 +196,7 @@ private slots:
         QTemporaryDir dir;
         FillFeeders(form, 3);
         form.CurrentPage = QStringLiteral("flist");
+        form.Exporter->Open();
         form.Exporter->SetFolder(dir.path());
         auto* combo = form.Ctl<QComboBox>("ComboBox20");
         combo->setCurrentText("EXCEL");

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDirIterator>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListView>
 #include <QTableView>
@@ -61,7 +62,7 @@ QStringList VisibleTexts(TForm1& form) {
             for (int i = 0; i < t->count(); ++i) out << t->tabText(i);
         if (auto* c = qobject_cast<QComboBox*>(w))
             for (int i = 0; i < c->count(); ++i) out << c->itemText(i);
-        if (auto* v = qobject_cast<QAbstractItemView*>(w); v && v->model()) {
+        if (auto* v = qobject_cast<QAbstractItemView*>(w); v && v->model() && !qobject_cast<QHeaderView*>(w)) {
             // The cells the view shows, read through its model.
             const QAbstractItemModel* m = v->model();
             auto* table = qobject_cast<QTableView*>(v);
