@@ -69,6 +69,8 @@ private slots:
     }
 
     void signIn() {
+        form->FinishIntro();
+        QVERIFY(RealInput::Show(form.get()));
         QVERIFY(RealInput::TypeInto(form.get(), QStringLiteral("Edit9"), QStringLiteral("demo")));
         QVERIFY(RealInput::TypeInto(form.get(), QStringLiteral("Edit10"), QStringLiteral("demo1234")));
         QVERIFY(RealInput::Click(form.get(), QStringLiteral("Button1")));
