@@ -214,6 +214,11 @@ void TForm1::HideGlobalMsg() {
 void TForm1::Rectangle6Click() {
     if (BarLink.isEmpty()) return;
     const QString link = BarLink;
+    if (const auto action = BarActions.value(link)) {
+        HideGlobalMsg();
+        action();
+        return;
+    }
     if (ShowPage(link)) return;
     const QUrl url = QUrl::fromUserInput(link);
     if (!url.isValid()) return;

@@ -183,6 +183,9 @@ public:
     void Rectangle6Click();                          // click on the message bar: follow its link
     // Opens a bar link that is not a page key (default: the desktop's handler).
     std::function<void(const QUrl&)> OpenUrlHook;
+    // Actions a message bar link may name instead of a page key or an address
+    // (e.g. "Undo"): a click on the bar hides it and runs the action.
+    QMap<QString, std::function<void()>> BarActions;
     QString CurrentLanguage;                         // code of the catalogue file loaded last
     // The button clicked by Enter/Return anywhere in the window (login, register, reset pages).
     QAbstractButton* DefaultButton() const { return DefButton; }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
+#include <QStackedWidget>
 #include <QTimer>
 
 #include "account/AccountPages.h"
@@ -49,6 +50,16 @@ TEditorPage::TEditorPage(TForm1* form) : QObject(form), Form(form) {
     Form->DiscardGuards[QStringLiteral("modp")] = [this] { return ConfirmDiscard(); };
     Form->CloseGuards.append([this] { return ConfirmDiscard(); });
     VertScrollBox21->OnUserChange = [this] { ++UserPhotoChanges; };
+    // A removed photo can be put back from the message bar until its message
+    // times out, the strip changes otherwise or the person leaves the page.
+    PhotoUndoTimer = new QTimer(this);
+    PhotoUndoTimer->setSingleShot(true);
+    connect(PhotoUndoTimer, &QTimer::timeout, this, [this] { VertScrollBox21->EndUndo(); });
+    VertScrollBox21->OnUndoableRemove = [this] { OfferPhotoUndo(); };
+    Form->BarActions[QStringLiteral("undophoto")] = [this] { UndoPhotoRemoval(); };
+    connect(Form->TabControl1, &QStackedWidget::currentChanged, this, [this] {
+        if (Form->TabControl1->currentWidget() != Form->Page(5)) VertScrollBox21->EndUndo();
+    });
     MarkClean();
 
     ConnectSideMenu();

@@ -132,6 +132,10 @@ public:
     void DropTarget1DragLeave();
     void DropTarget1Dropped(const QStringList& files);
     void InstallPhotoEditorHandler();
+    // A removed photo can be put back while its message is shown ("Undo" on the bar).
+    int PhotoUndoSeconds = 8;
+    void OfferPhotoUndo();
+    void UndoPhotoRemoval();
 
     // Tests replace the file dialog with this when set.
     std::function<QStringList()> OpenDialogHook;
@@ -196,5 +200,6 @@ private:
     QObject* DropWatcher = nullptr;
     QPropertyAnimation* SpeedButton24Hint = nullptr;
     TPhotoIntakeQueue* Intake = nullptr;
+    QTimer* PhotoUndoTimer = nullptr;
     friend class TPhotoIntakeQueue;
 };

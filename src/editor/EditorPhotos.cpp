@@ -10,6 +10,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QMimeData>
 #include <QPropertyAnimation>
+#include <QTimer>
 #include <QUrl>
 
 #include "api/PlugThread.h"
@@ -38,6 +39,19 @@ void TEditorPage::InstallPhotoEditorHandler() {
         if (thumb.isNull()) return false;
         return VertScrollBox21->LoadPictureToImage(position, QImage(), thumb, QFileInfo(newFile).completeBaseName(), size);
     };
+}
+
+void TEditorPage::OfferPhotoUndo() {
+    Form->ShowTimedMessage(QStringLiteral("default"), Form->MessageText(QStringLiteral("PhotoRemovedUndo")), PhotoUndoSeconds,
+                           QStringLiteral("undophoto"));
+    PhotoUndoTimer->start(PhotoUndoSeconds * 1000);
+}
+
+void TEditorPage::UndoPhotoRemoval() {
+    PhotoUndoTimer->stop();
+    if (!VertScrollBox21->UndoRemove()) return;
+    // The removal counted as the person's change; putting it back cancels it.
+    if (UserPhotoChanges > 0) --UserPhotoChanges;
 }
 
 int TEditorPage::PendingPhotos() const { return Intake->Pending(); }

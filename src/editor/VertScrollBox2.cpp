@@ -3,10 +3,12 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <utility>
 
 #include "editor/EditorCore.h"
 #include "photo/PhotoIntake.h"
@@ -98,6 +100,7 @@ void TVertScrollBox2::UpdateContentSize() {
 }
 
 void TVertScrollBox2::AddNewImageChildren(int n) {
+    EndUndo();
     auto* s = new TStripImage(Inner, QStringLiteral("StripImage%1").arg(n));
     s->Tag = n;
     s->resize(ImageWidth, ImageHeight);
@@ -152,6 +155,7 @@ bool TVertScrollBox2::LoadPictureToImage(int n, const QImage& picture, const QIm
     TStripImage* s = Slot(n);
     if (!s) return false;
     if (picture.isNull() && (writtenName.isEmpty() || thumbnail.isNull() || storedSize.isEmpty())) return false;
+    if (!s->TagString.isEmpty()) EndUndo();   // a picture replaced (not a slot filled)
     const QSize picSize = picture.isNull() ? storedSize : picture.size();
     QString name = writtenName;
     if (name.isEmpty()) {
@@ -180,13 +184,23 @@ bool TVertScrollBox2::LoadPictureToImage(int n, const QImage& picture, const QIm
 }
 
 void TVertScrollBox2::RemoveImage(int n) {
+    EndUndo();
+    RemoveSlot(n, false);
+}
+
+void TVertScrollBox2::RemoveSlot(int n, bool keepForUndo) {
     TStripImage* s = Slot(n);
+    QString kept;
     if (s) {
+        if (keepForUndo && !s->TagString.isEmpty() && !s->Failed && n <= Files.size() && !Files[n - 1].isEmpty()) {
+            kept = Files[n - 1];
+            Removed = {kept, n, s->pixmap().toImage()};
+        }
         Slots.removeAt(n - 1);
         delete s;
     }
     if (n >= 1 && n <= Files.size()) {
-        if (!Files[n - 1].isEmpty()) QFile::remove(Files[n - 1]);
+        if (!Files[n - 1].isEmpty() && Files[n - 1] != kept) QFile::remove(Files[n - 1]);
         Files.removeAt(n - 1);
     }
     if (!s) return;
@@ -197,6 +211,7 @@ void TVertScrollBox2::RemoveImage(int n) {
 }
 
 void TVertScrollBox2::RemoveAllImages() {
+    EndUndo();
     for (TStripImage* s : Slots) delete s;
     Slots.clear();
     for (const QString& f : Files)
@@ -205,6 +220,32 @@ void TVertScrollBox2::RemoveAllImages() {
     ImageCount = 0;
     UpdateContentSize();
     emit SlotRemoved();
+}
+
+void TVertScrollBox2::EndUndo() {
+    if (!Removed.File.isEmpty()) QFile::remove(Removed.File);
+    Removed = {};
+}
+
+bool TVertScrollBox2::UndoRemove() {
+    const RemovedPhoto r = std::exchange(Removed, RemovedPhoto{});
+    if (r.File.isEmpty()) return false;
+    // Photos still arriving are placed by their number: the order must not move under them.
+    const QSize size = QImageReader(r.File).size();
+    if (PendingCount() > 0 || !size.isValid() || r.Thumbnail.isNull()) {
+        QFile::remove(r.File);
+        return false;
+    }
+    const int n = qBound(1, r.Position, ImageCount + 1);
+    AddNewImageChildren(n);
+    while (Files.size() < n - 1) Files.append(QString());
+    Files.insert(n - 1, QString());
+    if (!LoadPictureToImage(n, QImage(), r.Thumbnail, QFileInfo(r.File).completeBaseName(), size)) {
+        RemoveSlot(n, false);
+        return false;
+    }
+    RealignImages(n);
+    return true;
 }
 
 void TVertScrollBox2::RealignImages(int n) {
@@ -231,6 +272,9 @@ void TVertScrollBox2::ClickOnRemoveImage(TStripImage* s) {
     if (n > 0 && OnUserChange) OnUserChange();
     // Deleting the button from its own click: finish the click first.
     if (n > 0) QTimer::singleShot(0, this, [this, p = QPointer<TStripImage>(s)] {
-        if (p) RemoveImage(IndexOf(p));
+        if (!p) return;
+        EndUndo();
+        RemoveSlot(IndexOf(p), true);
+        if (CanUndoRemove() && OnUndoableRemove) OnUndoableRemove();
     });
 }

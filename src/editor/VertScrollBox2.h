@@ -67,6 +67,8 @@ public:
     int ImageCount = 0;
     // Told when the person removes a photo (not when the program empties the strip).
     std::function<void()> OnUserChange;
+    // Told once a photo the person removed can still be put back (UndoRemove).
+    std::function<void()> OnUndoableRemove;
     int ImageWidth = 114;
     int ImageHeight = 106;
     int ColumnStep = 141;
@@ -83,6 +85,14 @@ public:
                             const QString& writtenName = QString(), QSize storedSize = QSize());
     void RemoveImage(int n);
     void RemoveAllImages();
+    // The photo the person removed last keeps its file until the chance to
+    // undo is over: any other change to the strip ends it (EndUndo), and so
+    // does the page that owns the strip when the person leaves it.
+    bool CanUndoRemove() const { return !Removed.File.isEmpty(); }
+    // Puts that photo back at its place in the order; false when the chance is over.
+    bool UndoRemove();
+    // Ends the chance to undo and deletes the kept file.
+    void EndUndo();
     void RealignImages(int n);
     // The files of the slots holding a picture, in photo order.
     QStringList GetFilesList() const;
@@ -100,6 +110,12 @@ signals:
 private:
     QWidget* Inner;
     QList<TStripImage*> Slots;
+    struct RemovedPhoto {
+        QString File;     // the kept temporary file
+        int Position = 0; // its place in the order when it was removed
+        QImage Thumbnail;
+    } Removed;
+    void RemoveSlot(int n, bool keepForUndo);
     void ClickOnImage(TStripImage* s);
     void ClickOnRemoveImage(TStripImage* s);
     void UpdateContentSize();

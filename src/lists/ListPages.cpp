@@ -43,7 +43,10 @@ TListPages::TListPages(TForm1* form) : QObject(form), Form(form) {
                 const QString name = ds->Lookup(QStringLiteral("type"), type, QStringLiteral("domain")).toString();
                 if (!name.isEmpty()) return name;
             }
-            return type;
+            // Until the catalogue is known the code reads as the site's address:
+            // it is the domain with "_" in place of the last dot ("olx_ro" is olx.ro).
+            const qsizetype dot = type.lastIndexOf(QLatin1Char('_'));
+            return dot > 0 ? type.left(dot) + QLatin1Char('.') + type.mid(dot + 1) : type;
         };
     Kinds = {
         {QStringLiteral("plist"), Form->PlugsDS, Links.Plugs, 7, QStringLiteral("loading3"), &PlugsTotal},

@@ -46,6 +46,8 @@ void TSiteCatalogue::BuildNewSitesTab() {
     NewSitesModel = new TDataSetGridModel(StringGrid2);
     NewSitesModel->SetLink(NewSitesLink);
     StringGrid2->setModel(NewSitesModel);
+    // The site's code says nothing the address beside it does not.
+    if (const int type = NewSitesLink->ColumnOf(QStringLiteral("type")); type >= 0) StringGrid2->setColumnHidden(type, true);
     for (int i = 0; i < NewSitesLink->ColumnCount(); ++i)
         if (NewSitesLink->Column(i)->Width > 0) StringGrid2->setColumnWidth(i, NewSitesLink->Column(i)->Width);
     v->addWidget(StringGrid2, 1);

@@ -367,6 +367,9 @@ private slots:
         if (status == 0) env.srv.answer(QStringLiteral("PUT account/info"), ScriptedAnswer::dropped());
         else env.srv.answer(QStringLiteral("PUT account/info"),
                             ScriptedAnswer::json(status, "{\"id\":7,\"user\":\"ion\",\"dfcountry\":\"2\",\"dfuser\":\"fromservice\"}"));
+        // The account's data lives on the control panel's first tab.
+        QVERIFY(RealInput::Click(&f, QStringLiteral("Image74")));
+        QVERIFY(RealInput::Click(&f, QStringLiteral("MMenu7")));
         QVERIFY(RealInput::Click(&f, QStringLiteral("Button5")));
         // (A dropped connection may be retried once by the HTTP library.)
         QTRY_VERIFY_WITH_TIMEOUT(!busy(f) && !env.srv.requestsTo("account/info").isEmpty(), 10000);
@@ -433,7 +436,8 @@ private slots:
             QCOMPARE(env.srv.at(0).header("token"), QByteArray("STORED"));
             QCOMPARE(f.CurrentPage, QStringLiteral("user_home"));
             // A user who signed out is not signed back in at the next start.
-            ctl<QPushButton>(f, "Button32")->click();
+            QVERIFY(RealInput::Click(&f, QStringLiteral("Image74")));   // the side menu
+            QVERIFY(RealInput::Click(&f, QStringLiteral("Button32")));
             QVERIFY(QSettings(ConfigPath(), QSettings::IniFormat).value(QStringLiteral("mainconfig/apitoken")).toString().isEmpty());
             env.srv.clearRecorded();
             TForm1 again;

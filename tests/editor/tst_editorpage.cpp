@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 
 #include "EditorFixture.h"
+#include "account/AccountPages.h"
 #include "support/RealInput.h"
 #include "app/Controls.h"
 #include "editor/EditDesc.h"
@@ -40,6 +41,8 @@ private slots:
     void batchIntakeKeepsOrderAndReportsBadFiles();
     void oversizedPhotoRefusedWithItsOwnMessage();
     void dropTakesOnlyPhotos();
+    void removedPhotoCanBeUndoneRightAfter_data();
+    void removedPhotoCanBeUndoneRightAfter();
     void editDescLabelsAndFade();
 };
 
@@ -386,6 +389,79 @@ void TstEditorPage::dropTakesOnlyPhotos() {
     QVERIFY(RealInput::DropFiles(F->Form.get(), {gif, png, F->MakeJpeg("c.jpeg", QSize(60, 40))}));
     QTRY_COMPARE_WITH_TIMEOUT(ed->PendingPhotos(), 0, 10000);
     QCOMPARE(ed->VertScrollBox21->GetFilesList().size(), 2);
+}
+
+// Removing a photo from the strip keeps its file while the message offers to
+// undo it; a click on the message puts it back at its place. Anything else
+// that happens first ends the chance and the file goes.
+void TstEditorPage::removedPhotoCanBeUndoneRightAfter_data() {
+    QTest::addColumn<QString>("then");
+    QTest::newRow("undo") << "undo";
+    QTest::newRow("another photo") << "drop";
+    QTest::newRow("another removal") << "remove";
+    QTest::newRow("page left") << "leave";
+    QTest::newRow("message over") << "wait";
+}
+
+void TstEditorPage::removedPhotoCanBeUndoneRightAfter() {
+    QFETCH(QString, then);
+    TEditorPage* ed = F->Ed();
+    TForm1* form = F->Form.get();
+    TVertScrollBox2* strip = ed->VertScrollBox21;
+    if (then == "wait") ed->PhotoUndoSeconds = 1;
+    for (int i = 0; i < 3; ++i) QVERIFY(ed->AddImageFromFile(F->MakeJpeg(QString("u%1.jpg").arg(i), QSize(400 + 10 * i, 300))));
+    ed->MarkClean();
+    const QStringList files = strip->GetFilesList();
+    const QSize size2 = strip->Slot(2)->size();
+    auto* bar = form->Ctl<QWidget>("Rectangle6");
+
+    QVERIFY(RealInput::Click(strip->Slot(2)->RemoveButton));
+    QTRY_COMPARE(strip->ImageCount, 2);
+    QCOMPARE(strip->GetFilesList(), (QStringList{files[0], files[2]}));
+    QVERIFY(QFile::exists(files[1]));
+    QCOMPARE(F->Bar(), F->Text("PhotoRemovedUndo"));
+    QVERIFY(ed->HasUnsavedWork());
+    QTRY_COMPARE(bar->y(), 727);   // slid in
+
+    if (then == "undo") {
+        QVERIFY(RealInput::Click(form, QStringLiteral("Rectangle6")));
+        QCOMPARE(strip->GetFilesList(), files);
+        QCOMPARE(strip->ImageCount, 3);
+        for (int n = 1; n <= 3; ++n) QCOMPARE(strip->Slot(n)->Tag, n);
+        QCOMPARE(strip->Slot(2)->size(), size2);
+        QVERIFY(!strip->Slot(2)->pixmap().isNull());
+        QCOMPARE(strip->Slot(3)->pos(), QPoint(10, 155));
+        QVERIFY(bar->isHidden());
+        QVERIFY(!ed->HasUnsavedWork());
+        // Put back, the photo is one of the strip again: removable, and undoable once more.
+        QVERIFY(RealInput::Click(strip->Slot(2)->RemoveButton));
+        QTRY_COMPARE(strip->ImageCount, 2);
+        QVERIFY(QFile::exists(files[1]));
+        return;
+    }
+    if (then == "drop") {
+        QVERIFY(RealInput::DropFiles(form, {F->MakeJpeg("more.jpg", QSize(60, 40))}));
+        QTRY_COMPARE_WITH_TIMEOUT(ed->PendingPhotos(), 0, 10000);
+    } else if (then == "remove") {
+        QVERIFY(RealInput::Click(strip->Slot(1)->RemoveButton));
+        QTRY_COMPARE(strip->ImageCount, 1);
+        QVERIFY(QFile::exists(files[0]));   // the new chance is for this one
+    } else if (then == "leave") {
+        form->LoggedIn = true;
+        form->Account->OpenSideMenu();
+        QVERIFY(RealInput::Click(form, QStringLiteral("MMenu9")));
+        QVERIFY(form->CurrentPage != QLatin1String("addp"));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(bar->isHidden(), 5000);
+    }
+    QTRY_VERIFY(!QFile::exists(files[1]));
+    // The bar, if still shown, no longer brings this photo back.
+    if (!bar->isHidden()) {
+        QTRY_COMPARE(bar->y(), 727);
+        QVERIFY(RealInput::Click(form, QStringLiteral("Rectangle6")));
+    }
+    QVERIFY(!strip->GetFilesList().contains(files[1]));
+    QCOMPARE(strip->ImageCount, then == "drop" ? 3 : 2);   // after "remove": the second photo came back
 }
 
 void TstEditorPage::editDescLabelsAndFade() {

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 
 #include "EditorFixture.h"
+#include "account/AccountPages.h"
 #include "support/RealInput.h"
 #include "app/Controls.h"
 #include "editor/EditDesc.h"
@@ -264,47 +265,54 @@ void TstEditorSave::undecodableDownloadShowsFailure() {
 
 void TstEditorSave::newPlugMenuAsksBeforeClearing() {
     TEditorPage* ed = F->Ed();
-    auto* entry = F->Form->Ctl<QAbstractButton>("MMenu1");
-    QVERIFY(entry);
-    F->Form->ShowPage("plist");
-    entry->click();  // the side-menu entry reaches the editor by name
+    TForm1* form = F->Form.get();
+    form->LoggedIn = true;
+    // "New ad" as a person picks it: the side menu, then its entry.
+    const auto newAd = [form] {
+        form->Account->OpenSideMenu();
+        return RealInput::Click(form, QStringLiteral("MMenu1"));
+    };
+    form->ShowPage("plist");
+    QVERIFY(newAd());
     QVERIFY(F->Confirmations.isEmpty());
-    QCOMPARE(F->Form->CurrentPage, QString("addp"));
+    QCOMPARE(form->CurrentPage, QString("addp"));
     // The kept report name is not an ad: nothing to ask about, here or on leaving.
-    ed->CEdit24->setText(QStringLiteral("Raport"));
-    ed->MMenu1Click();
+    if (!ed->CheckBox10->isChecked()) QVERIFY(RealInput::Click(form, QStringLiteral("CheckBox10")));
+    QVERIFY(RealInput::TypeInto(form, QStringLiteral("CEdit24"), QStringLiteral("Raport")));
+    QVERIFY(newAd());
     QVERIFY(!ed->HasUnsavedWork());
-    QVERIFY(F->Form->MayClose());
+    QVERIFY(form->MayClose());
     QVERIFY(F->Confirmations.isEmpty());
     // A typed title is: closing the window and "Clear fields" ask, and Cancel keeps it.
-    ed->CEdit5->setText(QStringLiteral("Bicicletă"));
+    QVERIFY(RealInput::TypeInto(form, QStringLiteral("CEdit5"), QStringLiteral("Bicicletă")));
     F->ConfirmAnswer = false;
-    QVERIFY(!F->Form->MayClose());
-    F->Form->Ctl<QAbstractButton>("SpeedButtonClearF")->click();
+    QVERIFY(!form->MayClose());
+    QVERIFY(RealInput::Click(form, QStringLiteral("SpeedButtonClearF")));
     QCOMPARE(ed->CEdit5->text(), QStringLiteral("Bicicletă"));
     QCOMPARE(F->Confirmations, (QStringList{F->Text("ASKDISCARDAD"), F->Text("ASKDISCARDAD")}));
     F->ConfirmAnswer = true;
-    F->Form->Ctl<QAbstractButton>("SpeedButtonClearF")->click();
+    QVERIFY(RealInput::Click(form, QStringLiteral("SpeedButtonClearF")));
     QVERIFY(ed->CEdit5->text().isEmpty());
     QVERIFY(!ed->HasUnsavedWork());
     F->Confirmations.clear();
     QVERIFY(ed->AddImageFromFile(F->MakeJpeg("m.jpg", QSize(80, 60))));
     const QString file = ed->VertScrollBox21->GetFilesList().first();
     F->ConfirmAnswer = false;
-    ed->MMenu1Click();
+    QVERIFY(newAd());
     QCOMPARE(F->Confirmations, QStringList{F->Text("ASKCLEARFORM")});
     QCOMPARE(ed->VertScrollBox21->ImageCount, 1);
     F->ConfirmAnswer = true;
-    ed->MMenu1Click();
+    QVERIFY(newAd());
     QCOMPARE(ed->VertScrollBox21->ImageCount, 0);
     QVERIFY(!QFile::exists(file));
     // the caption follows the post-after-save option
-    ed->CheckBox10->setChecked(true);
-    QCOMPARE(ed->Button4->text(), F->Text("addpp"));
-    QVERIFY(ed->CEdit24->isVisibleTo(ed->CEdit24->parentWidget()));
-    ed->CheckBox10->setChecked(false);
-    QCOMPARE(ed->Button4->text(), F->Text("addp"));
-    QVERIFY(!ed->CEdit24->isVisibleTo(ed->CEdit24->parentWidget()));
+    for (int i = 0; i < 2; ++i) {
+        const bool was = ed->CheckBox10->isChecked();
+        QVERIFY(RealInput::Click(form, QStringLiteral("CheckBox10")));
+        QCOMPARE(ed->CheckBox10->isChecked(), !was);
+        QCOMPARE(ed->Button4->text(), F->Text(was ? "addp" : "addpp"));
+        QCOMPARE(ed->CEdit24->isVisibleTo(ed->CEdit24->parentWidget()), !was);
+    }
 }
 
 void TstEditorSave::serviceRefusals_data() {

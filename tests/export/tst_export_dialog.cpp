@@ -226,8 +226,9 @@ private slots:
         form.CurrentPage = QStringLiteral("flist");
         form.Exporter->Open();
         form.Exporter->SetFolder(dir.path());
-        form.Ctl<QAbstractButton>("CheckBoxExportSecrets")->setChecked(true);
-        QTest::mouseClick(form.Ctl<QAbstractButton>("Button39"), Qt::LeftButton);
+        QVERIFY(RealInput::Click(&form, QStringLiteral("CheckBoxExportSecrets")));
+        QVERIFY(form.Ctl<QAbstractButton>("CheckBoxExportSecrets")->isChecked());
+        QVERIFY(RealInput::Click(&form, QStringLiteral("Button39")));
         lines = csvLines(form.Exporter->LastResult.path);
         QCOMPARE(lines[1], QByteArray("3,Cont ș3,olx.ro,user3@example.ro,p3,1\r"));
     }
@@ -256,7 +257,7 @@ private slots:
         form.Exporter->Open();
         form.Exporter->SetFolder(dir.path());
         form.Ctl<QComboBox>("ComboBox20")->setCurrentText("TEXT");
-        QTest::mouseClick(form.Ctl<QAbstractButton>("Button39"), Qt::LeftButton);
+        QVERIFY(RealInput::Click(&form, QStringLiteral("Button39")));
         QTRY_VERIFY_WITH_TIMEOUT(form.Exporter->LastResult.ok, 10000);
         QCOMPARE(srv.count(), 3);
         for (int i = 0; i < 3; ++i) {
@@ -297,7 +298,7 @@ private slots:
             form.CurrentPage = QStringLiteral("plist");
             form.Exporter->Open();
             form.Exporter->ChooseFolderHook = [](const QString&, const QString&) { return QStringLiteral("/srv/ads"); };
-            QTest::mouseClick(form.Ctl<QAbstractButton>("SpeedButton20"), Qt::LeftButton);
+            QVERIFY(RealInput::Click(&form, QStringLiteral("SpeedButton20")));
             form.Panel6Click();
             form.Exporter->Open();
             QCOMPARE(form.Exporter->Folder(), QStringLiteral("/srv/ads"));

@@ -9,8 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-
-#include "lists/ListTables.h"
 #include <QPlainTextEdit>
 #include <QTest>
 #include <memory>
@@ -21,6 +19,8 @@
 #include "editor/EditDesc.h"
 #include "editor/EditorPage.h"
 #include "editor/VertScrollBox1.h"
+#include "lists/ListTables.h"
+#include "support/RealInput.h"
 
 class TstServiceE2E : public QObject {
     Q_OBJECT
@@ -69,9 +69,11 @@ private slots:
     }
 
     void signIn() {
-        form->Ctl<QLineEdit>(QStringLiteral("Edit9"))->setText(QStringLiteral("demo"));
-        form->Ctl<QLineEdit>(QStringLiteral("Edit10"))->setText(QStringLiteral("demo1234"));
-        form->Ctl<QAbstractButton>(QStringLiteral("Button1"))->click();
+        form->FinishIntro();
+        QVERIFY(RealInput::Show(form.get()));
+        QVERIFY(RealInput::TypeInto(form.get(), QStringLiteral("Edit9"), QStringLiteral("demo")));
+        QVERIFY(RealInput::TypeInto(form.get(), QStringLiteral("Edit10"), QStringLiteral("demo1234")));
+        QVERIFY(RealInput::Click(form.get(), QStringLiteral("Button1")));
         QTRY_VERIFY_WITH_TIMEOUT(form->LoggedIn, 15000);
         QCOMPARE(form->CurrentUser.user, QStringLiteral("demo"));
         QCOMPARE(form->CurrentUser.dfcountry, QStringLiteral("1"));
@@ -102,7 +104,7 @@ private slots:
             QVERIFY(img.save(path, "JPG"));
             QVERIFY(ed->AddImageFromFile(path));
         }
-        ed->Button4Click();
+        QVERIFY(RealInput::Click(form.get(), QStringLiteral("Button4")));
         QVERIFY2(ed->SaveRunning(), qPrintable(bar()));
         QTRY_VERIFY_WITH_TIMEOUT(!ed->SaveRunning(), 60000);
         // "Post after save" is ticked by default: the saved plug is then sent to
@@ -132,10 +134,10 @@ private slots:
 
     void postEverything() {
         form->ShowPage(QStringLiteral("instantpost"));
-        form->Ctl<QAbstractButton>(QStringLiteral("SpeedButton12"))->click();  // all plugs to all sites
+        QVERIFY(RealInput::Click(form.get(), QStringLiteral("SpeedButton12")));  // all plugs to all sites
         auto* send = form->Ctl<QAbstractButton>(QStringLiteral("Button8"));
         QVERIFY(send && send->isEnabled());
-        send->click();
+        QVERIFY(RealInput::Click(form.get(), QStringLiteral("Button8")));
         const QByteArray t = svc.login("demo", "demo1234");
         const int plugs = svc.api("GET", "plugs?page=1", t).json()["total"].toInt();
         const int feeders = svc.api("GET", "feeders?page=1", t).json()["total"].toInt();
