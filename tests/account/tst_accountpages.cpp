@@ -408,7 +408,9 @@ private slots:
         env.srv.answer(QStringLiteral("PUT account/info"),
                        ScriptedAnswer::json(200, "{\"id\":7,\"user\":\"ion\",\"initialized\":\"1\",\"dfcountry\":\"3\"}"));
         QVERIFY(RealInput::Click(&f, QStringLiteral("Button15")));
-        QTRY_VERIFY_WITH_TIMEOUT(env.srv.requestsTo("account/info").size() == 1, 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(env.srv.requestsTo("account/info").size() == 1,
+                                  qPrintable(bar(f) + QLatin1Char('|') + f.CurrentPage + QLatin1Char('|') +
+                                             QString::number(env.srv.count())), 10000);
         QCOMPARE(env.srv.requestsTo("account/info").first().body, QByteArray("email=me@x.ro&name=pwd&country=3&phone=0721&website=&updateall=true"));
         QTRY_COMPARE(f.CurrentPage, QStringLiteral("user_home"));
         QCOMPARE(f.CurrentUser.dfcountry, QStringLiteral("3"));

@@ -39,6 +39,8 @@ int main(int argc, char** argv) {
             form.Ctl<QAbstractButton>(QStringLiteral("Button39"))->click();
             say("export", form.Exporter->LastResult.ok ? form.Exporter->LastResult.path : QString());
             form.Panel6Click();
+            // The ad holds a photo: closing asks first, and the person lets it go.
+            form.ConfirmationHook = [](const QString&) { return true; };
             form.Ctl<QAbstractButton>(QStringLiteral("SpeedButton14"))->click();
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         });

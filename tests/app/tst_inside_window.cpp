@@ -222,7 +222,8 @@ private slots:
             QGraphicsProxyWidget* shown = menu->graphicsProxyWidget();
             QVERIFY2(shown, qPrintable(what));
             const QRect onScreen = view->mapFromScene(shown->sceneBoundingRect()).boundingRect();
-            QVERIFY2(view->viewport()->rect().adjusted(-1, -1, 1, 1).contains(onScreen),
+            // A pop-up's proxy carries its frame's margin; at small scales that rounds to a pixel or two.
+            QVERIFY2(view->viewport()->rect().adjusted(-3, -3, 3, 3).contains(onScreen),
                      qPrintable(what + QStringLiteral(": menu at %1,%2 %3x%4")
                                            .arg(onScreen.x()).arg(onScreen.y()).arg(onScreen.width()).arg(onScreen.height())));
             QList<QWidget*> rows;

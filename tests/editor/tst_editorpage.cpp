@@ -301,28 +301,29 @@ void TstEditorPage::editedPhotoThatCannotBeWrittenLeavesTheStripAsItWas() {
     pe->OnClickOnImage(slot);
     QVERIFY(pe->IsOpen());
     pe->Button21Click();
-    // "tmp" becomes a plain file: nothing can be written below it.
-    QVERIFY(QDir().rename("tmp", "tmp-aside"));
+    // The photo folder becomes a plain file: nothing can be written below it.
+    const QString tmp = Paths::TempDir(), aside = tmp + QStringLiteral("-aside");
+    QVERIFY(QDir().rename(tmp, aside));
     {
-        QFile block("tmp");
+        QFile block(tmp);
         QVERIFY(block.open(QIODevice::WriteOnly));
     }
     pe->Button19Click();
-    QVERIFY(QFile::remove("tmp"));
-    QVERIFY(QDir().rename("tmp-aside", "tmp"));
+    QVERIFY(QFile::remove(tmp));
+    QVERIFY(QDir().rename(aside, tmp));
     QVERIFY(pe->IsOpen());
     QCOMPARE(pe->Edits.Count(), 1);
     QCOMPARE(slot->TagString, name);
     QCOMPARE(strip->Files[0], file);
     QVERIFY(QFile::exists(file));
     QVERIFY(!slot->pixmap().isNull());
-    QCOMPARE(QDir("tmp").entryList(QDir::Files).size(), 1);
+    QCOMPARE(QDir(tmp).entryList(QDir::Files).size(), 1);
     // Once it can be written, the strip takes the turned photo and the old file goes.
     pe->Button19Click();
     QVERIFY(!pe->IsOpen());
     QVERIFY(!QFile::exists(file));
     QCOMPARE(QImage(strip->Files[0]).size(), QSize(400, 600));
-    QCOMPARE(QDir("tmp").entryList(QDir::Files).size(), 1);
+    QCOMPARE(QDir(tmp).entryList(QDir::Files).size(), 1);
 }
 
 void TstEditorPage::batchIntakeKeepsOrderAndReportsBadFiles() {

@@ -131,7 +131,8 @@ private slots:
         QVERIFY(r.path.endsWith(QLatin1String(".csv")));
         QFile f(r.path);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), QStringLiteral("id,\"name, full\",note\r\n7,\"Spune \"\"da\"\"\",\"două\nrânduri\"\r\n"
+        // A UTF-8 byte-order mark first, so spreadsheet programs read the letters right.
+        QCOMPARE(f.readAll(), QByteArray("\xEF\xBB\xBF") + QStringLiteral("id,\"name, full\",note\r\n7,\"Spune \"\"da\"\"\",\"două\nrânduri\"\r\n"
                                              "2.5,\"Öl, Äpfel; Crème brûlée\",\r\n").toUtf8());
         const QJsonArray rows = ReadCsv(r.path);
         QCOMPARE(rows.size(), 3);

@@ -67,6 +67,9 @@ bool Usable(const Target& t) {
 }
 
 void Ready(QWidget* any) {
+    // A person clicks what is on the screen: layouts still pending (a list
+    // just hidden, a row just shown) settle before anything is aimed at.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     if (QGraphicsView* v = ViewOf(Surface(any)); v && !v->window()->isActiveWindow()) Show(any);
     else if (QWidget* s = Surface(any); s && !s->isVisible()) Show(any);
 }
