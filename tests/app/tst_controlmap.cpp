@@ -10,6 +10,7 @@
 #include "app/ControlMap.h"
 #include "app/Unit1.h"
 #include "config/Config.h"
+#include "support/WindowSetup.h"
 
 // The control map an outside driver reads: screen rectangles of the visible
 // controls through the scaled view, written when the program is asked by SIGUSR1.
@@ -33,19 +34,8 @@ class TestControlMap : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        const QString conf = dir.filePath(QStringLiteral("main_conf.ini"));
-        QFile f(conf);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[mainconfig]\nlanguage=EN\nauto_login=0\nauto_scalling=0\nscalling=10\n");
-        f.close();
-        SetConfigPath(conf);
-        TForm1::WorkAreaSource = [] { return QRect(0, 0, 1920, 1200); };
-    }
-    void cleanupTestCase() {
-        SetConfigPath(QString());
-        TForm1::WorkAreaSource = nullptr;
-    }
+    void initTestCase() { QVERIFY(WindowSetup::Use(dir.path(), QRect(0, 0, 1920, 1200))); }
+    void cleanupTestCase() { WindowSetup::Release(); }
 
     void rectanglesFollowTheScaleAndAnswerTheSignal_data() {
         QTest::addColumn<double>("scale");

@@ -15,6 +15,7 @@
 #include "app/ShellWidgets.h"
 #include "app/Unit1.h"
 #include "config/Config.h"
+#include "support/WindowSetup.h"
 #include "editor/EditDesc.h"
 #include "lists/ListPages.h"
 #include "support/RealInput.h"
@@ -54,19 +55,8 @@ class TestInsideWindow : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        const QString conf = dir.filePath(QStringLiteral("main_conf.ini"));
-        QFile f(conf);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[mainconfig]\nlanguage=EN\nauto_login=0\nauto_scalling=0\nscalling=10\n");
-        f.close();
-        SetConfigPath(conf);
-        TForm1::WorkAreaSource = [] { return QRect(0, 0, 1920, 1080); };
-    }
-    void cleanupTestCase() {
-        SetConfigPath(QString());
-        TForm1::WorkAreaSource = nullptr;
-    }
+    void initTestCase() { QVERIFY(WindowSetup::Use(dir.path())); }
+    void cleanupTestCase() { WindowSetup::Release(); }
 
     // Every shown label of every page (inner tabs included), in each language:
     // inside its page, its text fitting it, a field's title ending before its field.

@@ -9,6 +9,7 @@
 
 #include "app/Unit1.h"
 #include "config/Config.h"
+#include "support/WindowSetup.h"
 #include "support/RealInput.h"
 
 // The keyboard through the real window: Escape, focus around dialog panels,
@@ -48,19 +49,8 @@ class TestKeyboard : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        const QString conf = dir.filePath(QStringLiteral("main_conf.ini"));
-        QFile f(conf);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[mainconfig]\nlanguage=EN\nauto_login=0\nauto_scalling=0\nscalling=10\n");
-        f.close();
-        SetConfigPath(conf);
-        TForm1::WorkAreaSource = [] { return QRect(0, 0, 1920, 1080); };
-    }
-    void cleanupTestCase() {
-        SetConfigPath(QString());
-        TForm1::WorkAreaSource = nullptr;
-    }
+    void initTestCase() { QVERIFY(WindowSetup::Use(dir.path())); }
+    void cleanupTestCase() { WindowSetup::Release(); }
 
     // Escape closes each dialog panel with the focus on any of its controls;
     // a drop-down opened and closed inside first does not swallow it.

@@ -7,6 +7,7 @@
 
 #include "app/Unit1.h"
 #include "config/Config.h"
+#include "support/WindowSetup.h"
 #include "account/AccountPages.h"
 #include "editor/EditorPage.h"
 #include "editor/VertScrollBox2.h"
@@ -37,19 +38,8 @@ class TestRealInput : public QObject {
     };
 
 private slots:
-    void initTestCase() {
-        const QString conf = dir.filePath(QStringLiteral("main_conf.ini"));
-        QFile f(conf);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[mainconfig]\nlanguage=EN\nauto_login=0\nauto_scalling=0\nscalling=10\n");
-        f.close();
-        SetConfigPath(conf);
-        TForm1::WorkAreaSource = [] { return QRect(0, 0, 1920, 1080); };
-    }
-    void cleanupTestCase() {
-        SetConfigPath(QString());
-        TForm1::WorkAreaSource = nullptr;
-    }
+    void initTestCase() { QVERIFY(WindowSetup::Use(dir.path())); }
+    void cleanupTestCase() { WindowSetup::Release(); }
 
     void clicksReachReleaseOnlyControls_data() {
         QTest::addColumn<double>("scale");
