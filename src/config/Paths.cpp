@@ -153,6 +153,19 @@ void RemoveStaleTempDirs() {
     }
 }
 
+QString DataDir() {
+    QString dir;
+    if (Installed()) {
+        dir = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') + kAppFolder;
+    } else {
+        dir = QFileInfo(ConfigPath()).absoluteDir().filePath(QStringLiteral("userdata"));
+    }
+    if (!QFileInfo(dir).isDir()) QDir().mkpath(dir);
+    return dir;
+}
+
+QString DataFile(const QString& relative) { return DataDir() + QLatin1Char('/') + relative; }
+
 QString ExportRoot() {
     if (!Installed()) return QDir::current().absoluteFilePath(QStringLiteral("exports"));
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/ZANTIRO");

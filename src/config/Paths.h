@@ -61,6 +61,14 @@ void RemoveTempDir();
 // (a crash). Only called while this user's single running copy is known to be us.
 void RemoveStaleTempDirs();
 
+// The folder of what the program keeps for the person between runs (drafts,
+// templates), created on first use. Installed: ~/.local/share/zantiro;
+// build layout: "userdata" beside the settings file in use, so a test that
+// points the settings elsewhere gets a data folder of its own.
+QString DataDir();
+// DataDir() + "/" + relative.
+QString DataFile(const QString& relative);
+
 // The folder below which the lists are exported by default:
 // build: <current folder>/exports; installed: <documents>/ZANTIRO.
 QString ExportRoot();
