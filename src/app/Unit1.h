@@ -156,6 +156,11 @@ public:
     // enlarged description editor (Panel2). Without a hook the control is hidden.
     std::function<void()> ClosePlugViewPhoto;
     std::function<void()> CloseDescriptionEditor;
+    // Ads kept on this machine that the service does not have yet (unsent
+    // drafts): the drafts part answers how many there are and opens them (the
+    // home page shows the count and offers the opening).
+    std::function<int()> UnsentDraftCount;
+    std::function<void()> OpenUnsentDrafts;
     // Run after every ApplyTranslations (start-up and language change), for
     // texts a part sets from the catalogue itself.
     QList<std::function<void()>> AfterTranslationHooks;
