@@ -8,6 +8,7 @@
 
 #include "account/AccountPages.h"
 #include "app/Unit1.h"
+#include "editor/DraftKeeper.h"
 #include "editor/EditDesc.h"
 #include "editor/EditorCore.h"
 #include "editor/PhotoIntakeQueue.h"
@@ -46,9 +47,19 @@ TEditorPage::TEditorPage(TForm1* form) : QObject(form), Form(form) {
     qApp->installEventFilter(DropWatcher);
 
     // Leaving the ad (closing the window, "Clear fields") asks first when it holds unsaved work.
-    Form->DiscardGuards[QStringLiteral("addp")] = [this] { return ConfirmDiscard(); };
-    Form->DiscardGuards[QStringLiteral("modp")] = [this] { return ConfirmDiscard(); };
-    Form->CloseGuards.append([this] { return ConfirmDiscard(); });
+    // "Clear fields" throws the ad away, its draft too; closing the window
+    // keeps it as a draft when drafts are kept, so nothing need be asked then.
+    Drafts = new TDraftKeeper(this, Form);
+    for (const char* key : {"addp", "modp"})
+        Form->DiscardGuards[QLatin1String(key)] = [this] {
+            if (!ConfirmDiscard()) return false;
+            Drafts->DiscardOnNextClear();
+            return true;
+        };
+    Form->CloseGuards.append([this] {
+        if (HasUnsavedWork() && Drafts->Active() && Drafts->FlushNow()) return true;
+        return ConfirmDiscard();
+    });
     VertScrollBox21->OnUserChange = [this] { ++UserPhotoChanges; };
     // A removed photo can be put back from the message bar until its message
     // times out, the strip changes otherwise or the person leaves the page.
@@ -271,6 +282,7 @@ void TEditorPage::ClearEditorPage() {
     CEdit5->setFocus(Qt::OtherFocusReason);
     SetButton4Caption();
     MarkClean();
+    if (Drafts) Drafts->PageCleared();
 }
 
 QString TEditorPage::FieldsSignature() const {

@@ -40,6 +40,7 @@ class TVertScrollBox1;
 class TVertScrollBox2;
 class TStripImage;
 class TPhotoIntakeQueue;
+class TDraftKeeper;
 
 class TEditorPage : public QObject {
     Q_OBJECT
@@ -162,6 +163,9 @@ public:
     // Longest wait for the optional fields once the photos are through (ms).
     int OptionalsWaitLimitMs = 45000;
 
+    // The ad on the page kept as a draft of the signed-in user (DraftKeeper.h).
+    TDraftKeeper* Drafts = nullptr;
+
 public slots:
     void MMenu1Click();
 
@@ -202,4 +206,5 @@ private:
     TPhotoIntakeQueue* Intake = nullptr;
     QTimer* PhotoUndoTimer = nullptr;
     friend class TPhotoIntakeQueue;
+    friend class TDraftKeeper;
 };

@@ -8,6 +8,7 @@
 #include "api/PlugThread.h"
 #include "app/Globals.h"
 #include "app/Unit1.h"
+#include "editor/DraftKeeper.h"
 #include "editor/EditDesc.h"
 #include "editor/EditorCore.h"
 #include "editor/EditorPage.h"
@@ -109,6 +110,7 @@ void TEditorPage::Button4Click() {
         return;
     if (!ConfirmOptionalsApostrophes()) return;
 
+    Drafts->SaveStarting();
     Form->CurrentPlug = fresh;
     Models::Plug& p = Form->CurrentPlug;
     p.images_sent = 0;
@@ -205,21 +207,26 @@ void TEditorPage::OnPlugSaved(TWorkerThread* t) {
         else Form->HideBusy();
         return;
     }
+    Drafts->NoteStatus(r.StatusCode);
     if (r.StatusCode == 422) {
         Form->ShowMessageBar(kAlert, Form->MessageText(QStringLiteral("FORMFATALL")));
         EndSave(false);
+        Drafts->SaveEnded(false);
     } else if (r.StatusCode == 404) {
         Form->ShowMessageBar(kAlert, Form->MessageText(QStringLiteral("addnotfound")));
+        Drafts->SaveEnded(false);
         EndSave(true);
     } else {
-        Form->ShowMessageBar(kAlert, Form->MessageText(QStringLiteral("actnewer6")));
         EndSave(false);
+        // Kept as an unsent draft when the service could not be reached (the bar offers the retry).
+        if (!Drafts->SaveEnded(false)) Form->ShowMessageBar(kAlert, Form->MessageText(QStringLiteral("actnewer6")));
     }
     Form->HideBusy();
 }
 
 void TEditorPage::OnOptionalsSaved(TWorkerThread* t) {
     const int s = t->GetResponse().StatusCode;
+    Drafts->NoteStatus(s);
     if (s == 201) {
         Form->CurrentPlug.optionals_saved = true;
     } else if (s == 422) {
@@ -239,6 +246,7 @@ void TEditorPage::OnImageUploaded(TWorkerThread* t) {
     if (s == 404) Form->ShowMessageBar(kAlert, Form->MessageText(QStringLiteral("addnotfound")));
     else if (s != 201 && s != 422) Form->ShowMessageBar(kAlert, Form->MessageText(QStringLiteral("actnewer6")));
     if (s != 201) FailedUploads << static_cast<TPlugThread*>(t)->ItemId;
+    if (s != 201) Drafts->NoteStatus(s);
     Models::Plug& p = Form->CurrentPlug;
     p.images_sent += 1;
     ShowUploadProgress();
@@ -261,12 +269,15 @@ void TEditorPage::OnSaveProgressTimer() {
             QStringList numbers;
             for (int n : FailedUploads) numbers << QString::number(n);
             Form->HideBusy();
-            Form->ShowMessageBar(kAlert, Form->MessageText(QStringLiteral("addpimger")) + QLatin1Char(' ') +
-                                             FormatText(Form->MessageText(QStringLiteral("addpimgnr")),
-                                                        {numbers.join(QStringLiteral(", "))}));
             EndSave(false);
+            if (!Drafts->SaveEnded(false))
+                Form->ShowMessageBar(kAlert, Form->MessageText(QStringLiteral("addpimger")) + QLatin1Char(' ') +
+                                                 FormatText(Form->MessageText(QStringLiteral("addpimgnr")),
+                                                            {numbers.join(QStringLiteral(", "))}));
             return;
         }
+        // The service has the ad whole: its draft goes.
+        Drafts->SaveEnded(true);
         // With posting after the save, the posting's answer repeats this in its own message.
         Form->ShowTimedMessage(kDefault, Form->MessageText(QStringLiteral("adadd")), 8);
         if (p.post_after_save) {
@@ -284,8 +295,8 @@ void TEditorPage::OnSaveProgressTimer() {
         if (!UploadsDoneClock.isValid()) UploadsDoneClock.start();
         if (OptionalsFailed || UploadsDoneClock.elapsed() >= OptionalsWaitLimitMs) {
             Form->HideBusy();
-            Form->ShowMessageBar(kAlert, Form->MessageText(QStringLiteral("addpopter")));
             EndSave(false);
+            if (!Drafts->SaveEnded(false)) Form->ShowMessageBar(kAlert, Form->MessageText(QStringLiteral("addpopter")));
             return;
         }
     }
