@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
@@ -72,12 +74,14 @@ struct Window {
     bool SignedIn() { return QTest::qWaitFor([this] { return Form->LoggedIn && !Form->CurrentUser.id.isEmpty(); }, 20000); }
     TEditorPage* Ed() const { return Form->Editor; }
     bool Click(const char* name) { return RealInput::Click(Form.get(), QLatin1String(name)); }
-    // Opens a combo box by a click and picks the entry steps below the current one.
-    bool Pick(const char* combo, int steps) {
-        if (!Click(combo)) return false;
-        for (int i = 0; i < steps; ++i) RealInput::Key(Form.get(), Qt::Key_Down);
-        RealInput::Key(Form.get(), Qt::Key_Return);
-        return true;
+    // Opens a combo box by a click and clicks the entry of that row in its list.
+    bool Pick(const char* name, int row) {
+        auto* combo = Form->Ctl<QComboBox>(QLatin1String(name));
+        const bool c = Click(name);
+        if (!c || !QTest::qWaitFor([combo] { return combo->view()->isVisible(); }, 3000)) return false;
+        QTest::qWait(300);   // the list has opened
+        QAbstractItemView* list = combo->view();
+        return RealInput::ClickAt(list->viewport(), list->visualRect(combo->model()->index(row, 0)).center());
     }
     QString Bar() const { return Form->Ctl<QLabel>("Label40")->text(); }
 };
@@ -96,19 +100,19 @@ int Child(const QStringList& args) {
     if (!w.Click("Image74") || !w.Click("MMenu1")) return fail("no editor");
     TEditorPage* ed = w.Ed();
     TForm1* f = w.Form.get();
+    if (!QTest::qWaitFor([&] { return f->CurrentPage == QLatin1String("addp"); }, 3000)) return fail("no editor page");
     RealInput::TypeInto(f, "CEdit5", kTitle);
     RealInput::TypeInto(f, "Memo2", kDesc);
+    QTest::qWait(600);
+    w.Click("SpeedButton30");   // the grown description editor goes back to its place
+    QTest::qWait(800);
     RealInput::TypeInto(f, "CEdit6", "325");
     w.Pick("ComboBox1", 1);    // EUR
     w.Pick("ComboBox14", 2);   // the third price kind
-    w.Pick("ComboBox2", 1);    // the first category (real estate, with optional fields)
-    std::fprintf(stderr, "cur %s kind %d cat %d sub %d popup %p\n", qPrintable(ed->ComboBox1->currentText()), ed->ComboBox14->currentIndex(),
-                 ed->ComboBox2->currentIndex(), ed->ComboBox3->currentIndex(), (void*)QApplication::activePopupWidget());
+    w.Pick("ComboBox2", 0);    // the first category (real estate, with optional fields)
     if (!QTest::qWaitFor([&] { return ed->SpeedButton24->isVisible(); }, 15000)) return fail("no form");
     QTest::qWait(700);   // the form button's nudge is over
-    const bool clicked = w.Click("SpeedButton24");
-    std::fprintf(stderr, "clicked %d popup %p focus %s tag %d\n", clicked, (void*)QApplication::activePopupWidget(),
-                 QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "-", f->DialogTag());
+    w.Click("SpeedButton24");
     if (!QTest::qWaitFor([&] { return ed->PanelAdditionals->isVisible(); }, 5000)) return fail("no optionals panel");
     RealInput::Click(ed->VertScrollBox1->InputOf("rooms"));
     RealInput::Type(f, "3");
