@@ -437,6 +437,8 @@ void TEditorPage::MMenu1Click() {
     // Only what the person typed or added counts: the kept report name and
     // the currency are not an ad.
     if (HasUnsavedWork() && !Saving &&
-        Form->AskConfirmation(Form->MessageText(QStringLiteral("ASKCLEARFORM")), TForm1::Ask::Destructive))
+        Form->AskConfirmation(Form->MessageText(QStringLiteral("ASKCLEARFORM")), TForm1::Ask::Destructive)) {
+        Drafts->DiscardOnNextClear();   // the person threw the ad away: its draft goes too
         Form->ClearPage(QStringLiteral("addp"));
+    }
 }

@@ -172,6 +172,42 @@ private slots:
         Api = QStringLiteral("http://127.0.0.1:%1/").arg(Svc.port);
     }
 
+    // What an interrupted write leaves (a half-written copy, a copy no row
+    // names yet, the folder of a draft that is gone) is cleaned; what a row
+    // names stays, and a removed draft takes its photos along.
+    void storeKeepsOnlyWhatARowNames() {
+        QTemporaryDir dir;
+        const QStringList photos = Photos(dir.path());
+        TDraftStore store(dir.filePath("drafts.sqlite"));
+        QVERIFY(store.IsOpen());
+        const qint64 id = store.Create("id:7", 0, QJsonObject{{"title", "x"}});
+        QVERIFY(id > 0);
+        const QString kept = TDraftPhotoCopier::CopyOne(photos[0], store.PhotoFolder(id));
+        const QString unnamed = TDraftPhotoCopier::CopyOne(photos[1], store.PhotoFolder(id));
+        QVERIFY(!kept.isEmpty() && !unnamed.isEmpty() && kept != unnamed);
+        QVERIFY(store.Update(id, 12, QJsonObject{{"title", "y"}}, {kept}));
+        QFile half(store.PhotoFolder(id) + "/" + kept + ".aB3dEf");
+        QVERIFY(half.open(QIODevice::WriteOnly));
+        half.write("partial");
+        half.close();
+        QDir().mkpath(store.PhotoFolder(id + 100));
+        QFile(store.PhotoFolder(id + 100) + "/x.jpg").open(QIODevice::WriteOnly);
+
+        store.CleanOrphans();
+        QCOMPARE(QDir(store.PhotoFolder(id)).entryList(QDir::Files), QStringList{kept});
+        QVERIFY(!QDir(store.PhotoFolder(id + 100)).exists());
+        const TDraft d = store.Get(id);
+        QCOMPARE(d.plugId, 12);
+        QCOMPARE(d.fields.value("title").toString(), QString("y"));
+        QCOMPARE(d.photos, QStringList{kept});
+        QCOMPARE(store.List("id:7").size(), 1);
+        QVERIFY(store.List("id:8").isEmpty());   // drafts belong to their user
+
+        QVERIFY(store.Remove(id));
+        QVERIFY(!QDir(store.PhotoFolder(id)).exists());
+        QVERIFY(store.List("id:7").isEmpty());
+    }
+
     void killedWhileWritingGivesEverythingBack() {
         QTemporaryDir dir;
         const QString folder = Folder(dir);
