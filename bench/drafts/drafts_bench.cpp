@@ -144,9 +144,11 @@ int main(int argc, char** argv) {
     TEditorPage* ed = form->Editor;
     TDraftKeeper* drafts = ed->Drafts;
 
-    QList<double> oursStall, peerStall, floorStall, restoreFields, restoreAll;
+    QList<double> startMs, updateMs, oursStall, peerStall, floorStall, restoreFields, restoreAll;
     for (int run = 0; run <= runs; ++run) {   // run 0 warms up
         form->ClearPage(QStringLiteral("addp"));
+        // Nobody signed in while the page fills: the whole write is measured below.
+        form->CurrentUser.id.clear();
         ed->CEdit5->setText(QStringLiteral("Casa cu gradina %1").arg(run));
         ed->AddImagesFromFiles(photos);
         QElapsedTimer wait;
@@ -155,10 +157,23 @@ int main(int argc, char** argv) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
 
         // Ours: the keeper's write, photos copied on its thread.
-        const double ours = LongestStall([&] { drafts->CheckNow(); },
+        form->CurrentUser.id = QStringLiteral("1");
+        double start = 0;
+        const double ours = LongestStall([&] {
+            QElapsedTimer t;
+            t.start();
+            drafts->CheckNow();
+            start = t.nsecsElapsed() / 1e6;
+        },
                                          [&] { return drafts->CurrentDraft() && drafts->UpToDate(); });
         const qint64 id = drafts->CurrentDraft();
-        const int kept = int(drafts->Store()->Get(id).photos.size());
+        const TDraft keptDraft = drafts->Store()->Get(id);
+        const int kept = int(keptDraft.photos.size());
+        // The write that ends ours (one transaction naming the 20 copies), alone.
+        QElapsedTimer tx;
+        tx.start();
+        drafts->Store()->Update(id, 0, keptDraft.fields, keptDraft.photos);
+        const double update = tx.nsecsElapsed() / 1e6;
 
         // The peer: the same draft written with the copies made on the interface thread.
         TDraftStore peerStore(dir.filePath(QStringLiteral("peer/drafts.sqlite")));
@@ -191,11 +206,14 @@ int main(int argc, char** argv) {
         drafts->Store()->Remove(id);
         form->ClearPage(QStringLiteral("addp"));
 
-        std::printf("run %d: ours %.1f ms (photos kept %d), peer %.1f ms, floor %.1f ms, restore %.1f ms fields / %.1f ms all%s\n",
-                    run, ours, kept, peer, floor, fields, all, whole ? "" : " (INCOMPLETE)");
+        std::printf("run %d: ours %.1f ms (photos kept %d; its own interface-thread work: start %.2f ms, "
+                    "final transaction %.2f ms), peer %.1f ms, floor %.1f ms, restore %.1f ms fields / %.1f ms all%s\n",
+                    run, ours, kept, start, update, peer, floor, fields, all, whole ? "" : " (INCOMPLETE)");
         std::fflush(stdout);
         if (run == 0) continue;
         oursStall << ours;
+        startMs << start;
+        updateMs << update;
         peerStall << peer;
         floorStall << floor;
         restoreFields << fields;
@@ -208,6 +226,8 @@ int main(int argc, char** argv) {
     std::printf("| ours: copies on the copier's thread, one transaction | %.1f |\n", o);
     std::printf("| peer: copies on the interface thread | %.1f |\n", p);
     std::printf("| nothing running (the machine's floor) | %.1f |\n", Median(floorStall));
+    std::printf("our interface-thread work: %.2f ms to start the write, %.2f ms for its final transaction\n",
+                Median(startMs), Median(updateMs));
     std::printf("peer/ours stall ratio: %.1fx\n", o > 0 ? p / o : 0.0);
     std::printf("restore: ad shown in %.1f ms, with all %d photos in %.1f ms\n", Median(restoreFields), kPhotos,
                 Median(restoreAll));

@@ -18,6 +18,7 @@
 #include "editor/PhotoIntakeQueue.h"
 #include "editor/VertScrollBox1.h"
 #include "editor/VertScrollBox2.h"
+#include "photo/Parallel.h"
 
 namespace {
 const QString kRetry = QStringLiteral("draftretry");
@@ -389,6 +390,7 @@ bool TDraftKeeper::Restore(qint64 id) {
 }
 
 TDraftKeeper::RestoredPhoto TDraftKeeper::TakeBack(const QString& draftFile) {
+    const PhotoParallel::BackgroundScope background;
     RestoredPhoto r;
     r.name = Strip::NewTempName();
     const QString temp = Strip::TempPath(r.name);

@@ -16,6 +16,7 @@
 #include <atomic>
 
 #include "config/Paths.h"
+#include "photo/Parallel.h"
 
 namespace {
 
@@ -221,6 +222,8 @@ QString TDraftPhotoCopier::CopyOne(const QString& source, const QString& folder)
 }
 
 void TDraftPhotoCopier::Copy(qint64 job, const QString& folder, const QStringList& sources) {
+    // Below the interface thread's priority: hashing and writing never take its turn.
+    const PhotoParallel::BackgroundScope background;
     QStringList names;
     names.reserve(sources.size());
     for (const QString& s : sources) names << CopyOne(s, folder);
