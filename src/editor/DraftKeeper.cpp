@@ -201,13 +201,15 @@ void TDraftKeeper::OnCopied(qint64 job, const QStringList& sources, const QStrin
 }
 
 bool TDraftKeeper::FlushNow() {
-    if (!Active() || !Page->HasUnsavedWork()) return true;
+    // The ad stays with the user it was being kept for (also while signing out).
+    const QString owner = DraftId ? DraftOwner : Owner();
+    if (owner.isEmpty() || !Store()->IsOpen() || !Page->HasUnsavedWork()) return true;
     Job = 0;   // a copy still running is not waited for
     const Record r = Build();
     if (r.Signature() == LastWritten && DraftId) return true;
     if (!DraftId) {
-        DraftId = Store()->Create(Owner(), r.plugId, r.fields);
-        DraftOwner = Owner();
+        DraftId = Store()->Create(owner, r.plugId, r.fields);
+        DraftOwner = owner;
         if (!DraftId) return false;
     }
     for (const QString& f : r.files) {
@@ -236,6 +238,13 @@ void TDraftKeeper::SaveStarting() {
 
 void TDraftKeeper::NoteStatus(int status) {
     if (status == 0 || status >= 500) WorstStatus = status;
+}
+
+void TDraftKeeper::AdGone() {
+    if (!DraftId || !Store()->IsOpen()) return;
+    // The service no longer has the ad this draft changes: it is kept as a new ad.
+    const TDraft d = Store()->Get(DraftId);
+    if (d.id) Store()->Update(d.id, 0, d.fields, d.photos);
 }
 
 bool TDraftKeeper::SaveEnded(bool completed) {
@@ -286,6 +295,9 @@ void TDraftKeeper::PageCleared() {
 void TDraftKeeper::SignInChanged() {
     if (!Form->LoggedIn) {
         OfferedFor.clear();
+        // Signed out: the ad goes with its user's drafts and leaves the page,
+        // so whoever signs in next never sees it.
+        if (DraftId && !Page->SaveRunning() && FlushNow()) Form->ClearPage(QStringLiteral("addp"));
         return;
     }
     const QString owner = Owner();

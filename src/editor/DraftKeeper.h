@@ -58,6 +58,8 @@ public:
     // draft; otherwise the draft stays, marked unsent when the service could
     // not be reached (true: the retry is offered on the message bar).
     bool SaveEnded(bool completed);
+    // The service answered that the ad being changed is gone.
+    void AdGone();
 
     // --- page events ---
     // The next clearing of the page throws the ad away (the person chose to).

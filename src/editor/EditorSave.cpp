@@ -215,6 +215,7 @@ void TEditorPage::OnPlugSaved(TWorkerThread* t) {
     } else if (r.StatusCode == 404) {
         Form->ShowMessageBar(kAlert, Form->MessageText(QStringLiteral("addnotfound")));
         Drafts->SaveEnded(false);
+        Drafts->AdGone();
         EndSave(true);
     } else {
         EndSave(false);
