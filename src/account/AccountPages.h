@@ -29,6 +29,7 @@ class TSpeedButton;
 class TListBox;
 class TTrackBar;
 class TEditDesc;
+class THomeFigures;
 
 class TAccountPages : public QObject {
     Q_OBJECT
@@ -74,6 +75,8 @@ public:
     void Button31Click();                     // refresh the account
     void Button32Click();                     // sign out
     void HomeClick();                         // top-bar logo and Button18
+    // Shows the home page; when it is shown already its figures are asked for again.
+    void ShowHome();
     void Label144Click();                     // to registration
     void SpeedButton9Click();                 // country chooser
     void ListBox2ItemClick(int row);
@@ -83,6 +86,9 @@ public:
     void Button11Click();                     // PayPal
     void Button9Click();                      // SMS
     void HelpClick();                         // Button12, Button13
+
+    // The day's work on the home page.
+    THomeFigures* Home = nullptr;
 
     // Links are opened through this (tests replace it); default: the desktop's browser.
     std::function<void(const QUrl&)> OpenUrlHook;
