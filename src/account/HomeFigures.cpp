@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include "api/CpanelThread.h"
 #include "api/PlugThread.h"
@@ -162,17 +163,23 @@ void THomeFigures::Open() {
     LabelHomeReportsNote->setText(loading);
     LabelHomeReportsNote->show();
     ShowDrafts();
-    FetchAds();
-    FetchJobs(true);
-    FetchReports();
-    if (AccountJustRead) {
+    const bool accountRead = AccountJustRead;
+    if (accountRead) {
         CreditsScope.End();
         ShowCredits(Form->CurrentUser.credits);
     } else {
         SetValue(LabelHomeCredits, loading, true);
-        FetchCredits();
     }
-    Refresh->Start();
+    // Asked for once the page has settled: a page passed through on the way
+    // to another (sign-in straight into the editor) asks for nothing.
+    QTimer::singleShot(0, this, [this, showing = PageScope.Ticket(), accountRead] {
+        if (!showing.Current()) return;
+        FetchAds();
+        FetchJobs(true);
+        FetchReports();
+        if (!accountRead) FetchCredits();
+        Refresh->Start();
+    });
 }
 
 void THomeFigures::Leave() {
