@@ -6,6 +6,7 @@
 //   RegisterPages.cpp registration (tab 10) and password reset (tab 3)
 //   AccountData.cpp   account tab of the control panel, auto-setup (tab 11)
 //   HomePages.cpp     home (tab 4), contact (tab 9), version check
+//   HomeFigures.cpp   the day's work at the top of the home page
 //   SideMenu.cpp      MultiView1 with the user labels and MMenu1..MMenu9
 //   AccountPages.cpp  reading the account, entering and leaving the user area
 #include <QObject>

@@ -38,9 +38,11 @@ const QByteArray kAccount =
 // Two rows that every list can show.
 const QByteArray kRows =
     "{\"total\":2,\"data\":[{\"id\":11,\"name\":\"Bike\",\"type\":\"olx\",\"fuser\":\"u\",\"fpass\":\"p\",\"atherror\":0,"
-    "\"public\":\"1\",\"status\":\"1\",\"startdate\":\"2026-12-01\",\"enddate\":\"\",\"price\":\"10\"},"
+    "\"public\":\"1\",\"status\":\"1\",\"startdate\":\"2026-12-01\",\"enddate\":\"\",\"price\":\"10\","
+    "\"totalsub\":3,\"errorsub\":1},"
     "{\"id\":12,\"name\":\"Desk\",\"type\":\"olx\",\"fuser\":\"u\",\"fpass\":\"p\",\"atherror\":0,"
-    "\"public\":\"1\",\"status\":\"1\",\"startdate\":\"2026-12-01\",\"enddate\":\"\",\"price\":\"20\"}]}";
+    "\"public\":\"1\",\"status\":\"1\",\"startdate\":\"2026-12-01\",\"enddate\":\"\",\"price\":\"20\","
+    "\"totalsub\":0,\"errorsub\":0}]}";
 const QByteArray kPlug =
     "{\"id\":11,\"name\":\"Bike\",\"description\":\"Still rides well.\",\"category\":\"CAT_2\",\"subcategory\":\"SUB_1\","
     "\"price\":\"10\",\"currency\":\"RON\",\"location\":\"Cluj\",\"img_count\":\"1\"}";
@@ -315,6 +317,9 @@ const Expect kExpected[] = {
     {"side menu", "MMenu2", "plist", ""},
     {"top bar signed out", "Image47", "login", ""},
     {"top bar", "Image47", "user_home", ""},
+    {"home", "PanelHomeAds", "plist", ""},
+    {"home", "PanelHomeJobs", "jobslist", ""},
+    {"home", "PanelHomeReport1", "rlist", "Panel13"},
     {"message bar", "Rectangle6", "plist", ""},
     {"editor", "Image45", "", "StripImage1"},
     {"plug view", "ViewPhoto1", "", "Rectangle7"},
