@@ -91,6 +91,11 @@ private slots:
         const QJsonObject original = svc.api("GET", path, token).json();
         QCOMPARE(original["img_count"].toInt(), 2);
 
+        // Something half-written on the editor first: the copy asks before it replaces it.
+        QVERIFY(RealInput::Click(form.get(), QStringLiteral("Image74")));
+        QVERIFY(RealInput::Click(form.get(), QStringLiteral("MMenu1")));
+        QVERIFY(RealInput::TypeInto(form.get(), QStringLiteral("CEdit5"), QStringLiteral("Half-written")));
+
         // My ads, the original's row, its toolbar, "duplicate".
         QVERIFY(RealInput::Click(form.get(), QStringLiteral("Image74")));
         QVERIFY(RealInput::Click(form.get(), QStringLiteral("MMenu2")));
@@ -114,7 +119,7 @@ private slots:
         QVERIFY(!RealInput::Find(form.get(), QStringLiteral("SpeedButtonDuplicate")));   // nothing stored to copy yet
         QTRY_COMPARE_WITH_TIMEOUT(ed->VertScrollBox21->GetFilesList().size(), 2, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!ed->FormLoading() && ed->VertScrollBox1->GenerateDataChildren() == optionals, 15000);
-        QVERIFY(asked.isEmpty());   // an empty editor has nothing to lose
+        QCOMPARE(asked, QStringList{form->MessageText(QStringLiteral("ASKDISCARDAD"))});
         if (ed->CheckBox10->isChecked()) QVERIFY(RealInput::Click(form.get(), QStringLiteral("CheckBox10")));
         QVERIFY(RealInput::Click(form.get(), QStringLiteral("Button4")));
         QVERIFY2(ed->SaveRunning(), qPrintable(Bar()));
