@@ -118,7 +118,10 @@ TTemplateStore::ReadState TTemplateStore::Load() {
         return ReadState::Unreadable;
     }
     QFile f(Path);
-    if (!f.open(QIODevice::ReadOnly)) return ReadState::Unreadable;
+    if (!f.open(QIODevice::ReadOnly)) {
+        KeepOldAside = true;
+        return ReadState::Unreadable;
+    }
     const QByteArray bytes = f.read(MaxFileBytes + 1);
     if (bytes.size() > MaxFileBytes) {
         KeepOldAside = true;
