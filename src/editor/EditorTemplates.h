@@ -38,7 +38,7 @@ public:
     void ToggleDefault(const QString& name);
     void DeleteNamed(const QString& name);
 
-    static constexpr int DialogTag = 31;
+    static constexpr int DialogTag = 41;   // the name dialog's Tag (see TForm1::OpenDialogPanel)
 
 private:
     void BuildNameDialog();
