@@ -268,6 +268,43 @@ private slots:
         QDir::setCurrent(cwd);
     }
 
+    // A draft belongs to its user: signing out takes the ad off the page,
+    // another user is never offered it, and its user is at the next sign-in.
+    void signingOutKeepsTheAdForItsUser() {
+        QTemporaryDir dir;
+        const QString folder = Folder(dir);
+        const QString first = QString::fromLatin1(Svc.newUser("owner1")), second = QString::fromLatin1(Svc.newUser("owner2"));
+        const QString cwd = QDir::currentPath();
+        {
+            Window w(folder, Api, first);
+            QVERIFY(w.SignedIn());
+            TEditorPage* ed = w.Ed();
+            QVERIFY(w.Click("Image74") && w.Click("MMenu1"));
+            QVERIFY(RealInput::TypeInto(w.Form.get(), "CEdit5", "Canapea extensibilă"));
+            QTRY_VERIFY_WITH_TIMEOUT(ed->Drafts->CurrentDraft() && ed->Drafts->UpToDate(), 5000);
+            QVERIFY(w.Click("Image74") && w.Click("Button32"));   // sign out
+            QTRY_VERIFY(ed->CEdit5->text().isEmpty());
+
+            auto signIn = [&](const QString& token) {
+                w.Form->CurrentUser.api_token = token;
+                w.Form->Account->RequestAccount(token);
+                return w.SignedIn();
+            };
+            QVERIFY(signIn(second));
+            QTest::qWait(300);
+            QVERIFY(w.Asked.isEmpty());
+            QVERIFY(w.Click("Image74") && w.Click("Button32"));
+            QTRY_VERIFY(!w.Form->LoggedIn);
+            w.Answer = false;   // not now, and not thrown away either
+            QVERIFY(signIn(first));
+            QTRY_COMPARE(w.Asked.size(), 2);
+            QVERIFY(w.Asked[0].contains("Canapea extensibilă"));
+            QCOMPARE(ed->Drafts->DraftCount(), 1);   // kept for later
+            QVERIFY(ed->CEdit5->text().isEmpty());
+        }
+        QDir::setCurrent(cwd);
+    }
+
     void unsentSaveIsRetriedFromTheBar() {
         QTemporaryDir dir;
         const QString folder = Folder(dir);
