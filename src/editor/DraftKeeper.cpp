@@ -385,7 +385,9 @@ bool TDraftKeeper::Restore(qint64 id) {
     const TDraft d = Store()->Get(id);
     if (!d.id || d.owner != Owner()) return false;
     FlushNow();   // what the page holds now stays a draft of its own
+    Page->FillingFromPlug = true;   // the draft's fields, not a template's
     Form->ClearPage(QStringLiteral("addp"));
+    Page->FillingFromPlug = false;
     Form->CurrentPlug.id = d.plugId;
     Fill(d.fields);
     DraftId = d.id;
