@@ -314,26 +314,28 @@ Mapping MapHeaders(const QStringList& headers, const Vocabulary& words) {
 // ---------------------------------------------------------------- rows
 
 QString LocationQuery(const QString& cell) {
-    const QString t = cell.trimmed();
+    const QString t = cell.simplified();
     if (t.isEmpty() || IsIdTriple(t)) return {};
     const qsizetype comma = t.indexOf(QLatin1Char(','));
-    if (comma < 0) return Fold(t);
-    const QString city = Fold(t.mid(comma + 1));
-    return Fold(t.left(comma)) + (city.isEmpty() ? QString() : QLatin1Char(',') + city);
+    if (comma < 0) return t;
+    const QString city = t.mid(comma + 1).trimmed();
+    return t.left(comma).trimmed() + (city.isEmpty() ? QString() : QLatin1Char(',') + city);
 }
 
 QString SearchTerm(const QString& query) { return query.section(QLatin1Char(','), 0, 0); }
 
 Place ChoosePlace(const QString& query, const QList<QPair<QString, QString>>& suggestions) {
-    const QString locality = query.section(QLatin1Char(','), 0, 0);
-    const QString city = query.section(QLatin1Char(','), 1);
+    const QString locality = Fold(query.section(QLatin1Char(','), 0, 0));
+    const QString city = Fold(query.section(QLatin1Char(','), 1));
     Place found;
     found.kind = Place::Unknown;
     for (const auto& [display, tag] : suggestions) {
         const qsizetype comma = display.lastIndexOf(QLatin1Char(','));
         const QString name = Fold(comma < 0 ? display : display.left(comma));
         const QString cityName = comma < 0 ? QString() : Fold(display.mid(comma + 1));
-        if (name != locality || (!city.isEmpty() && cityName != city)) continue;
+        // "Cluj" names the city "Cluj-Napoca": the start of its name, whole words.
+        const bool cityMatches = city.isEmpty() || cityName == city || cityName.startsWith(city + QLatin1Char(' '));
+        if (name != locality || !cityMatches) continue;
         if (found.kind == Place::Found && found.tagString != tag) {
             found.kind = Place::Ambiguous;
             return found;

@@ -103,12 +103,14 @@ struct Place {
 };
 
 // The text a row's location is looked up by ("" when the row gives ids or
-// nothing), and the search term sent for it (the locality, before the comma).
+// nothing): "locality" or "locality,city", spaces tidied; and the search term
+// sent for it (the locality). Names compare folded (Fold).
 QString LocationQuery(const QString& cell);
 QString SearchTerm(const QString& query);
 // Picks the place a query names among the search's suggestions (display
 // "locality,city", tag "country,city,locality"): the locality's name must
-// match, and the city's too when the query names one after a comma.
+// match, and the city's too when the query names one after a comma (its
+// first words are enough: "Cluj" for "Cluj-Napoca").
 Place ChoosePlace(const QString& query, const QList<QPair<QString, QString>>& suggestions);
 
 struct Row {

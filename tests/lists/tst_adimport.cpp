@@ -30,10 +30,10 @@ private slots:
         QCOMPARE(Validation::ParseDefinition(f.readAll(), &checks.conditions), Validation::LoadResult::Ok);
         checks.folder = dir.path();
         checks.words = Vocabulary::Shipped();
-        checks.places.insert(QStringLiteral("floresti"), {Place::Found, QStringLiteral("1,1,2"), QStringLiteral("Florești,Cluj")});
-        checks.places.insert(QStringLiteral("floresti,cluj"), {Place::Found, QStringLiteral("1,1,2"), QStringLiteral("Florești,Cluj")});
-        checks.places.insert(QStringLiteral("nowhere"), {Place::Unknown, {}, {}});
-        checks.places.insert(QStringLiteral("valea"), {Place::Ambiguous, {}, {}});
+        checks.places.insert(QStringLiteral("Florești"), {Place::Found, QStringLiteral("1,1,2"), QStringLiteral("Florești,Cluj")});
+        checks.places.insert(QStringLiteral("Florești,Cluj"), {Place::Found, QStringLiteral("1,1,2"), QStringLiteral("Florești,Cluj")});
+        checks.places.insert(QStringLiteral("Nowhere"), {Place::Unknown, {}, {}});
+        checks.places.insert(QStringLiteral("Valea"), {Place::Ambiguous, {}, {}});
         QImage img(40, 30, QImage::Format_RGB32);
         img.fill(Qt::darkGreen);
         QDir().mkpath(dir.filePath(QStringLiteral("pics")));
@@ -125,9 +125,11 @@ private slots:
     void places() {
         const QList<QPair<QString, QString>> found = {{"Florești,Cluj", "1,1,2"}, {"Florești,Suceava", "1,9,40"},
                                                      {"Floreștii Noi,Cluj", "1,1,7"}};
-        QCOMPARE(LocationQuery(QStringLiteral(" Florești , Cluj ")), QStringLiteral("floresti,cluj"));
+        QCOMPARE(LocationQuery(QStringLiteral(" Florești ,  Cluj ")), QStringLiteral("Florești,Cluj"));
         QCOMPARE(LocationQuery(QStringLiteral("1, 1, 2")), QString());
-        QCOMPARE(SearchTerm(QStringLiteral("floresti,cluj")), QStringLiteral("floresti"));
+        QCOMPARE(SearchTerm(QStringLiteral("Florești,Cluj")), QStringLiteral("Florești"));
+        QCOMPARE(ChoosePlace(QStringLiteral("FLORESTI,cluj"), {{"Florești,Cluj-Napoca", "1,1,2"}}).tagString, QStringLiteral("1,1,2"));
+        QCOMPARE(ChoosePlace(QStringLiteral("Florești,Clu"), {{"Florești,Cluj-Napoca", "1,1,2"}}).kind, Place::Unknown);
         QCOMPARE(ChoosePlace(QStringLiteral("floresti,cluj"), found).tagString, QStringLiteral("1,1,2"));
         QCOMPARE(ChoosePlace(QStringLiteral("floresti"), found).kind, Place::Ambiguous);
         QCOMPARE(ChoosePlace(QStringLiteral("floresti,brasov"), found).kind, Place::Unknown);
@@ -148,7 +150,7 @@ private slots:
         };
         QTest::newRow("names in English") << row("City bike", "1.200", "EUR", "Negotiable", "Sell", "Vehicles", "Cars", "Florești, Cluj", "pics/a.jpg|b.png") << ok;
         QTest::newRow("numbers and codes") << row("City bike", "1200", "eur", "1", "buy", "CAT_5", "SUB_2", "1,1,2", "") << ok;
-        QTest::newRow("Romanian names, price with its currency") << row("Bicicletă", "1 200 EUR", "", "Negociabil", "Vând", "Auto, moto și ambarcațiuni", "Autoturisme", "Floresti", "") << ok;
+        QTest::newRow("Romanian names, price with its currency") << row("Bicicletă", "1 200 EUR", "", "Negociabil", "Vând", "Auto, moto și ambarcațiuni", "Autoturisme", "Florești", "") << ok;
         QTest::newRow("export's category cell") << row("City bike", "", "", "", "", "Vehicles / Cars", "", "Florești", "") << ok;
         QTest::newRow("title too short") << row("Bike", "10", "", "", "", "2", "1", "Florești", "") << "The title must have at least 5";
         QTest::newRow("description missing") << row("City bike", "10", "", "", "", "2", "1", "Florești", "", "") << "The description must have at least 10";
