@@ -147,7 +147,7 @@ void TAdImportDialog::Open() {
 void TAdImportDialog::UpdateButtons() {
     const bool running = Run && Run->Running();
     int ready = 0;
-    for (const AdImport::Row& r : RowsRead) ready += r.Ok() ? 1 : 0;
+    for (int i = 0; i < RowsRead.size(); ++i) ready += RowsRead.at(i).Ok() && !Attempted.contains(i) ? 1 : 0;
     ButtonImportChoose->setEnabled(!running);
     ButtonImportStart->setEnabled(!running && !LookingUp && ready > 0);
     ButtonImportStop->setEnabled(running && !Run->Stopping());
@@ -171,6 +171,8 @@ void TAdImportDialog::Load(const QString& path) {
     Path = path;
     RowsRead.clear();
     Importing.clear();
+    Attempted.clear();
+    Created.clear();
     GridImportRows->setRowCount(0);
     GridImportMapping->setRowCount(0);
     ProgressImport->setRange(0, 1);
@@ -258,8 +260,9 @@ void TAdImportDialog::StartClick() {
     if (Run->Running() || LookingUp) return;
     QList<AdImport::Row> ready;
     Importing.clear();
+    // After a stop, Import goes on with the rows not tried yet.
     for (int i = 0; i < RowsRead.size(); ++i)
-        if (RowsRead.at(i).Ok()) {
+        if (RowsRead.at(i).Ok() && !Attempted.contains(i)) {
             ready << RowsRead.at(i);
             Importing << i;
         }
@@ -282,6 +285,8 @@ void TAdImportDialog::StopClick() {
 void TAdImportDialog::OnRowFinished(int index, const TAdImportRun::Outcome& outcome) {
     const int row = Importing.value(index, -1);
     if (row < 0) return;
+    Attempted.insert(row);
+    if (outcome.reason.isEmpty()) Created.insert(row);
     if (outcome.reason.isEmpty())
         SetResult(row, FormatText(Text(QStringLiteral("importcreated")), {outcome.id}), false);
     else if (outcome.id > 0)
@@ -295,14 +300,14 @@ void TAdImportDialog::OnRowFinished(int index, const TAdImportRun::Outcome& outc
 }
 
 void TAdImportDialog::OnFinished(bool) {
-    int created = 0, failed = 0;
-    for (const TAdImportRun::Outcome& o : Run->Results) {
-        if (o.reason.isEmpty()) ++created;
-        else ++failed;
-    }
-    for (const AdImport::Row& r : RowsRead) failed += r.Ok() ? 0 : 1;
     for (int k = Run->Done(); k < Importing.size(); ++k) SetResult(Importing.at(k), Text(QStringLiteral("importnotrun")), true);
-    const int notRun = int(Importing.size()) - Run->Done();
+    // Over the whole file, earlier runs after a stop included.
+    int created = 0, failed = 0;
+    for (int i = 0; i < RowsRead.size(); ++i) {
+        if (!RowsRead.at(i).Ok()) ++failed;
+        else if (Attempted.contains(i)) (Created.contains(i) ? created : failed) += 1;
+    }
+    const int notRun = int(RowsRead.size()) - created - failed;
     LabelImportCounts->setText(FormatText(Text(QStringLiteral("importsummary")), {created, failed, notRun}));
     UpdateButtons();
     if (Form->CurrentPage == QLatin1String("plist") && Form->Lists) Form->Lists->RefreshList();

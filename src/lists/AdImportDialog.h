@@ -5,6 +5,7 @@
 // another with a progress bar and a Stop button. The rows table then says
 // which row became which ad, or why it did not.
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <functional>
 
@@ -69,6 +70,8 @@ private:
     AdImport::Mapping Map;
     QList<AdImport::Row> RowsRead;
     QList<int> Importing;   // index into RowsRead of each row sent to the run
+    QSet<int> Attempted;    // rows sent to the service (by RowsRead index)
+    QSet<int> Created;      // of those, the ones that became ads with all their photos
     bool LookingUp = false;
     bool VocabularyReady = false;
     AdImport::Vocabulary Words;
