@@ -289,8 +289,6 @@ void TAdImportDialog::OnRowFinished(int index, const TAdImportRun::Outcome& outc
     if (outcome.reason.isEmpty()) Created.insert(row);
     if (outcome.reason.isEmpty())
         SetResult(row, FormatText(Text(QStringLiteral("importcreated")), {outcome.id}), false);
-    else if (outcome.id > 0)
-        SetResult(row, FormatText(Text(QStringLiteral("importcreated")), {outcome.id}) + QStringLiteral(". ") + outcome.reason, true);
     else
         SetResult(row, outcome.reason, true);
     ProgressImport->setValue(index + 1);

@@ -133,7 +133,7 @@ void TAdImportRun::NextPhoto() {
         } else {
             QStringList numbers;
             for (int k : FailedPhotos) numbers << QString::number(k);
-            FinishRow(FormatText(T("importerphotoup"), {numbers.join(QStringLiteral(", "))}));
+            FinishRow(FormatText(T("importerphotoup"), {PlugId, numbers.join(QStringLiteral(", "))}));
         }
         return;
     }

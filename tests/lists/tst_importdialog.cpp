@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <QDirIterator>
+#include <QImage>
 #include <QLabel>
 #include <QTableWidget>
 #include <memory>
@@ -40,6 +41,16 @@ class TestImportDialog : public QObject {
         int n = 0;
         for (const RecordedRequest& r : srv->requestsTo(QStringLiteral("plug"))) n += r.method == "POST" ? 1 : 0;
         return n;
+    }
+
+    bool openImport() {
+        if (!RealInput::Click(form.get(), QStringLiteral("Image74")) || !RealInput::Click(form.get(), QStringLiteral("MMenu2"))) return false;
+        if (!QTest::qWaitFor([this] { return form->CurrentPage == QLatin1String("plist"); })) return false;
+        if (!QTest::qWaitFor([this] { return form->Ctl(QStringLiteral("Panel3"))->isHidden(); })) return false;
+        if (!RealInput::Click(form.get(), QStringLiteral("ComboBox13")) ||
+            !RealInput::Click(form.get(), QStringLiteral("ListBoxItem49")))
+            return false;
+        return QTest::qWaitFor([this] { return form->DialogTag() == TAdImportDialog::DialogTag; });
     }
 
 private slots:
@@ -80,6 +91,43 @@ private slots:
         QDir::setCurrent(oldCwd);
     }
 
+    // What the service refuses is said on the row: the ad itself, or its photo
+    // (only a 201 counts as uploaded).
+    void refusalsOnTheRows() {
+        QImage img(64, 48, QImage::Format_RGB32);
+        img.fill(Qt::darkRed);
+        QVERIFY(img.save(dir.filePath(QStringLiteral("p.png"))));
+        const QString csv = dir.filePath(QStringLiteral("two.csv"));
+        {
+            QFile f(csv);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("title,description,category,subcategory,location,photos\n"
+                    "Ad with photo,A description long enough.,2,2,\"1,1,2\",p.png\n"
+                    "Ad refused,A description long enough.,2,2,\"1,1,2\",\n");
+        }
+        auto* dialog = form->findChild<TAdImportDialog*>();
+        QVERIFY(dialog);
+        dialog->ChooseFileHook = [csv] { return csv; };
+        QVERIFY(openImport());
+        QVERIFY(RealInput::Click(form.get(), QStringLiteral("ButtonImportChoose")));
+        QTRY_VERIFY(form->Ctl(QStringLiteral("ButtonImportStart"))->isEnabled());
+        srv->enqueue(ScriptedAnswer::json(201, "{\"id\":\"71\"}"));
+        srv->enqueue(ScriptedAnswer::json(422, "{\"error\":\"too large\"}"));
+        srv->enqueue(ScriptedAnswer::json(422, "{\"error\":\"name is required\"}"));
+        srv->clearRecorded();
+        QVERIFY(RealInput::Click(form.get(), QStringLiteral("ButtonImportStart")));
+        QTRY_VERIFY(counts().startsWith(QStringLiteral("Import finished")));
+        QCOMPARE(counts(), QStringLiteral("Import finished: 0 ads created, 2 rows failed, 0 rows not imported."));
+        QCOMPARE(cell(0, 2), QStringLiteral("Ad 71 was created, but photos 1 were not uploaded."));
+        QCOMPARE(cell(1, 2), QStringLiteral("The service did not accept this ad."));
+        // The photo went as the editor sends it: a JPEG body for photo 1 of the new ad.
+        const QList<RecordedRequest> up = srv->requestsTo(QStringLiteral("plug/71/imagebody/1"));
+        QCOMPARE(up.size(), 1);
+        QVERIFY(up.first().body.startsWith("\xFF\xD8"));
+        RealInput::Key(form.get(), Qt::Key_Escape);
+        QTRY_VERIFY(!form->DialogShown());
+    }
+
     void stopInTheMiddle() {
         const QString csv = dir.filePath(QStringLiteral("five.csv"));
         {
@@ -93,18 +141,13 @@ private slots:
         auto* dialog = form->findChild<TAdImportDialog*>();
         QVERIFY(dialog);
         dialog->ChooseFileHook = [csv] { return csv; };
-        QVERIFY(RealInput::Click(form.get(), QStringLiteral("Image74")));
-        QVERIFY(RealInput::Click(form.get(), QStringLiteral("MMenu2")));
-        QTRY_COMPARE(form->CurrentPage, QStringLiteral("plist"));
-        QTRY_VERIFY(form->Ctl(QStringLiteral("Panel3"))->isHidden());
-        QVERIFY(RealInput::Click(form.get(), QStringLiteral("ComboBox13")));
-        QVERIFY(RealInput::Click(form.get(), QStringLiteral("ListBoxItem49")));
-        QTRY_COMPARE(form->DialogTag(), TAdImportDialog::DialogTag);
+        QVERIFY(openImport());
         QVERIFY(RealInput::Click(form.get(), QStringLiteral("ButtonImportChoose")));
         QTRY_VERIFY(form->Ctl(QStringLiteral("ButtonImportStart"))->isEnabled());
         QCOMPARE(counts(), QStringLiteral("5 rows ready, 0 rows with problems (they are not imported)."));
         QVERIFY(!form->Ctl(QStringLiteral("ButtonImportStop"))->isEnabled());
 
+        srv->clearRecorded();
         srv->hold(QStringLiteral("POST plug"));
         QVERIFY(RealInput::Click(form.get(), QStringLiteral("ButtonImportStart")));
         QVERIFY(srv->waitForHeld(1));
