@@ -31,6 +31,7 @@ struct Reader {
     int records = 0;          // records seen, the header included
     bool latin1 = false;
     bool stop = false;
+    int lastTerminator = -1;
 
     QString Decode(const QByteArray& b) const { return latin1 ? QString::fromLatin1(b) : QString::fromUtf8(b); }
 
@@ -44,8 +45,14 @@ struct Reader {
         }
         raw << QByteArray(data ? data : "", data ? qsizetype(len) : 0);
     }
-    void EndRow() {
+    // Every line break outside quotes ends a record (CSV_REPALL_NL), so the
+    // count is the spreadsheet's row number; the LF of a CR LF pair is not a
+    // row of its own.
+    void EndRow(int terminator) {
         if (stop) return;
+        const bool pairEnd = raw.isEmpty() && terminator == '\n' && lastTerminator == '\r';
+        lastTerminator = terminator;
+        if (pairEnd) return;
         ++records;
         QStringList cells;
         bool any = false;
@@ -73,19 +80,21 @@ struct Reader {
 };
 
 void FieldCb(void* data, size_t len, void* self) { static_cast<Reader*>(self)->Field(static_cast<const char*>(data), len); }
-void RowCb(int, void* self) { static_cast<Reader*>(self)->EndRow(); }
+void RowCb(int c, void* self) { static_cast<Reader*>(self)->EndRow(c); }
 
-// The separator the header line uses most outside quotes.
+// The separator the header line (the first line with any text) uses most
+// outside quotes.
 char DetectSeparator(const QByteArray& b, qsizetype from) {
     int commas = 0, semicolons = 0;
-    bool quoted = false;
+    bool quoted = false, text = false;
     for (qsizetype i = from; i < b.size(); ++i) {
         const char c = b.at(i);
         if (c == '"') quoted = !quoted;
-        else if (!quoted && (c == '\n' || c == '\r')) {
-            if (commas + semicolons > 0) break;   // blank lines before the header
+        if (!quoted && (c == '\n' || c == '\r')) {
+            if (text) break;
         } else if (!quoted && c == ',') ++commas;
         else if (!quoted && c == ';') ++semicolons;
+        else if (c != ' ' && c != '\t') text = true;
     }
     return semicolons > commas ? ';' : ',';
 }
@@ -159,7 +168,7 @@ Sheet ReadCsv(const QByteArray& bytes) {
         r.latin1 = utf8.hasError();
     }
     csv_parser p;
-    if (csv_init(&p, 0) != 0) {
+    if (csv_init(&p, CSV_REPALL_NL) != 0) {
         sheet.error = ReadError::Unreadable;
         return sheet;
     }

@@ -61,7 +61,9 @@ private slots:
             << QStringList{"Title", "Description"} << QStringList{"Desk", "plain"} << 2 << 3;
         QTest::newRow("blank lines skipped, short rows")
             << QByteArray("\n\nTitle,Price,Contact\n\nBike\n,,\nDesk,5\n") << 0 << QStringList{"Title", "Price", "Contact"}
-            << QStringList{"Desk", "5"} << 2 << 4;
+            << QStringList{"Desk", "5"} << 2 << 7;
+        QTest::newRow("one column, semicolons in a cell") << QByteArray("\nTitle\nBike; red\n") << 0 << QStringList{"Title"}
+                                                         << QStringList{"Bike; red"} << 1 << 3;
         QTest::newRow("Latin-1") << QByteArray("Titlu;Pre\xFE\nBicicl\xE3;10\n") << 0 << QStringList{"Titlu", "Pre\u00FE"}
                                  << QStringList{"Bicicl\u00E3", "10"} << 1 << 2;
         QTest::newRow("header only") << QByteArray("Title,Price\n") << int(ReadError::Empty) << QStringList{"Title", "Price"}
