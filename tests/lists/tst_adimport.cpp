@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "config/Paths.h"
+#include "export/ExcelExport.h"
 #include "i18n/Translater.h"
 #include "lists/AdImport.h"
 
@@ -122,6 +123,28 @@ private slots:
             const Mapping e = MapHeaders(exported, checks.words);
             QCOMPARE(e.fieldOfColumn, (QList<int>{NoField, Title, Description, Price, Contact, Category}));
         }
+    }
+
+    // The plug list as its "TEXT" export writes it comes back field for field;
+    // only the location, which the list does not carry, is asked for.
+    void exportComesBack() {
+        ExportTable t;
+        t.headers << QStringLiteral("ID");
+        for (int c = 2; c <= 6; ++c) t.headers << en.Components.value(QStringLiteral("LinkGDS1Plugs.%1").arg(c));
+        t.rows << QList<QVariant>{12, QStringLiteral("City bike \"Pro\""), QStringLiteral("Fast, light;\nserviced"),
+                                  QStringLiteral("1200 EUR"), QStringLiteral("0722 000 000"), QStringLiteral("Vehicles / Cars")};
+        const Sheet s = ReadCsv(CsvText(t));
+        QCOMPARE(int(s.error), int(ReadError::None));
+        const QList<Row> rows = BuildRows(s, MapHeaders(s.headers, checks.words), checks);
+        QCOMPARE(rows.size(), 1);
+        const Row& r = rows.first();
+        QCOMPARE(r.reasons, QStringList{QStringLiteral("Missing: Location.")});
+        QCOMPARE(r.plug.name, QStringLiteral("City bike \"Pro\""));
+        QCOMPARE(r.plug.description, QStringLiteral("Fast, light;\nserviced"));
+        QCOMPARE(r.plug.price + ' ' + r.plug.currency, QStringLiteral("1200 EUR"));
+        QCOMPARE(r.plug.contact, QStringLiteral("0722 000 000"));
+        QCOMPARE(r.plug.category_id, 2);
+        QCOMPARE(r.plug.subcategory_id, 2);
     }
 
     void places() {
