@@ -456,7 +456,8 @@ QList<Row> BuildRows(const Sheet& sheet, const Mapping& map, const Checks& check
         p.subcategory = QStringLiteral("SUB_") + QString::number(sub);
 
         // Location: the service's ids, or a name looked up beforehand.
-        const QString loc = cell(Location);
+        QString loc = cell(Location);
+        if (loc.isEmpty()) loc = checks.defaultLocation.trimmed();
         QString tag;
         if (loc.isEmpty()) {
             why << Tr(checks, "importermiss", {fieldName(Location)});

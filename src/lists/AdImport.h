@@ -129,6 +129,7 @@ struct Checks {
     QList<Validation::Condition> conditions;
     QString folder;                       // relative photo paths start here
     QHash<QString, Place> places;         // by LocationQuery
+    QString defaultLocation;              // for rows that give none (looked up like theirs)
     Vocabulary words;
 };
 

@@ -86,6 +86,9 @@ void TAdImportDialog::Build() {
     LabelImportFile->setWordWrap(true);
     fileRow->addWidget(LabelImportFile, 1);
     lay->addLayout(fileRow);
+    // A place for the rows without one (the plug list's export has no location column).
+    EditImportLocation = Make<TEdit>(PanelImport, QStringLiteral("EditImportLocation"));
+    lay->addWidget(EditImportLocation);
 
     GridImportMapping = MakeTable(PanelImport, QStringLiteral("GridImportMapping"), 2);
     GridImportMapping->setFixedHeight(150);
@@ -116,6 +119,9 @@ void TAdImportDialog::Build() {
     connect(ButtonImportChoose, &QPushButton::clicked, this, &TAdImportDialog::ChooseClick);
     connect(ButtonImportStart, &QPushButton::clicked, this, &TAdImportDialog::StartClick);
     connect(ButtonImportStop, &QPushButton::clicked, this, &TAdImportDialog::StopClick);
+    connect(EditImportLocation, &QLineEdit::editingFinished, this, [this] {
+        if (EditImportLocation->text() != CheckedLocation) CheckRows();
+    });
     Retranslate();
     UpdateButtons();
 }
@@ -125,6 +131,8 @@ void TAdImportDialog::Retranslate() {
     ButtonImportChoose->setText(Text(QStringLiteral("importchoose")));
     ButtonImportStart->setText(Text(QStringLiteral("importbtn")));
     ButtonImportStop->setText(Text(QStringLiteral("importstop")));
+    EditImportLocation->setPlaceholderText(Text(QStringLiteral("importdefloc")));
+    EditImportLocation->setToolTip(Text(QStringLiteral("importdefloc")));
     GridImportMapping->setHorizontalHeaderLabels({Text(QStringLiteral("importcolumn")), Text(QStringLiteral("importfield"))});
     GridImportRows->setHorizontalHeaderLabels(
         {Text(QStringLiteral("importrow")), Text(QStringLiteral("importf0")), Text(QStringLiteral("importresult"))});
@@ -149,6 +157,7 @@ void TAdImportDialog::UpdateButtons() {
     int ready = 0;
     for (int i = 0; i < RowsRead.size(); ++i) ready += RowsRead.at(i).Ok() && !Attempted.contains(i) ? 1 : 0;
     ButtonImportChoose->setEnabled(!running);
+    EditImportLocation->setEnabled(!running);
     ButtonImportStart->setEnabled(!running && !LookingUp && ready > 0);
     ButtonImportStop->setEnabled(running && !Run->Stopping());
 }
@@ -196,16 +205,24 @@ void TAdImportDialog::Load(const QString& path) {
     Map = AdImport::MapHeaders(SheetRead.headers, Words);
     ShowMapping();
 
-    // The names of places are looked up once each before the rows are checked.
+    CheckRows();
+}
+
+// The names of places are looked up once each, then every row is checked.
+void TAdImportDialog::CheckRows() {
+    if (Run->Running() || SheetRead.error != AdImport::ReadError::None || SheetRead.headers.isEmpty()) return;
+    Run->Abort();
     QStringList queries;
     QSet<QString> seen;
+    auto want = [&](const QString& text) {
+        const QString q = AdImport::LocationQuery(text);
+        if (q.isEmpty() || seen.contains(q)) return;
+        seen.insert(q);
+        queries << q;
+    };
+    want(EditImportLocation->text());
     if (Map.Has(AdImport::Location))
-        for (const QStringList& cells : SheetRead.rows) {
-            const QString q = AdImport::LocationQuery(cells.value(Map.columnOf[AdImport::Location]));
-            if (q.isEmpty() || seen.contains(q)) continue;
-            seen.insert(q);
-            queries << q;
-        }
+        for (const QStringList& cells : SheetRead.rows) want(cells.value(Map.columnOf[AdImport::Location]));
     if (queries.isEmpty()) {
         Validate({});
         return;
@@ -230,11 +247,13 @@ void TAdImportDialog::ShowMapping() {
 
 void TAdImportDialog::Validate(const QHash<QString, AdImport::Place>& places) {
     LookingUp = false;
+    CheckedLocation = EditImportLocation->text();
     AdImport::Checks checks;
     checks.text = [this](const QString& k) { return Text(k); };
     checks.conditions = Conditions;
     checks.folder = QFileInfo(Path).absolutePath();
     checks.places = places;
+    checks.defaultLocation = EditImportLocation->text();
     checks.words = Words;
     RowsRead = AdImport::BuildRows(SheetRead, Map, checks);
     GridImportRows->setRowCount(int(RowsRead.size()));

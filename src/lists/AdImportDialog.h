@@ -16,6 +16,7 @@ class TForm1;
 class TPanel;
 class TLabel;
 class TButton;
+class TEdit;
 class QProgressBar;
 class QTableWidget;
 
@@ -43,6 +44,7 @@ public:
     TLabel* LabelImportTitle = nullptr;
     TButton* ButtonImportChoose = nullptr;
     TLabel* LabelImportFile = nullptr;
+    TEdit* EditImportLocation = nullptr;
     QTableWidget* GridImportMapping = nullptr;
     TLabel* LabelImportCounts = nullptr;
     QTableWidget* GridImportRows = nullptr;
@@ -57,6 +59,7 @@ private:
     void Build();
     void Retranslate();
     void ShowMapping();
+    void CheckRows();
     void Validate(const QHash<QString, AdImport::Place>& places);
     void OnRowFinished(int index, const TAdImportRun::Outcome& outcome);
     void OnFinished(bool stopped);
@@ -73,6 +76,7 @@ private:
     QSet<int> Attempted;    // rows sent to the service (by RowsRead index)
     QSet<int> Created;      // of those, the ones that became ads with all their photos
     bool LookingUp = false;
+    QString CheckedLocation;   // the place for rows without one that the rows were checked with
     bool VocabularyReady = false;
     AdImport::Vocabulary Words;
     QList<Validation::Condition> Conditions;

@@ -140,6 +140,46 @@ private slots:
         QCOMPARE(o_description(token, cell("GridImportRows", 0, 2).mid(12).toLatin1()), QStringLiteral("Merge bine.\nRevizie făcută."));
     }
 
+    // The plug list's CSV export, which has no location column, comes back with
+    // the place typed for the rows without one.
+    void exportedListWithAPlaceForAll() {
+        const QString csv = dir.filePath(QStringLiteral("sheet/PLUGS-export.csv"));
+        {
+            QFile f(csv);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("\xEF\xBB\xBFID,Title,Description,Price,Contact,Category\r\n"
+                    "3,Round trip table,\"Oak, solid; seats six\",450 EUR,0788,Home and garden\r\n");
+        }
+        auto* dialog = form->findChild<TAdImportDialog*>();
+        dialog->ChooseFileHook = [csv] { return csv; };
+        QCOMPARE(form->DialogTag(), TAdImportDialog::DialogTag);
+        QVERIFY(RealInput::Click(form.get(), QStringLiteral("ButtonImportChoose")));
+        QTRY_VERIFY(cell("GridImportRows", 0, 2).contains(QStringLiteral("Missing: Subcategory.")));
+        QVERIFY(cell("GridImportRows", 0, 2).contains(QStringLiteral("Missing: Location.")));
+        QVERIFY(!form->Ctl(QStringLiteral("ButtonImportStart"))->isEnabled());
+        // "Home and garden" has one subcategory: the file names it by number.
+        {
+            QFile f(csv);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("\xEF\xBB\xBFID,Title,Description,Price,Contact,Category\r\n"
+                    "3,Round trip table,\"Oak, solid; seats six\",450 EUR,0788,Home and garden / 1\r\n");
+        }
+        QVERIFY(RealInput::Click(form.get(), QStringLiteral("ButtonImportChoose")));
+        QTRY_COMPARE(cell("GridImportRows", 0, 2), QStringLiteral("Missing: Location."));
+        QVERIFY(RealInput::TypeInto(form.get(), QStringLiteral("EditImportLocation"), QStringLiteral("Baciu, Cluj")));
+        RealInput::Key(form.get(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(form->Ctl(QStringLiteral("ButtonImportStart"))->isEnabled(), 10000);
+        QCOMPARE(cell("GridImportRows", 0, 2), QStringLiteral("Ready to import"));
+        QVERIFY(RealInput::Click(form.get(), QStringLiteral("ButtonImportStart")));
+        QTRY_VERIFY_WITH_TIMEOUT(cell("GridImportRows", 0, 2).startsWith(QStringLiteral("Created: ad ")), 10000);
+        const QByteArray token = svc.login(QStringLiteral("demo"), QStringLiteral("demo1234"));
+        const Resp r = svc.api("GET", "plug/" + cell("GridImportRows", 0, 2).mid(12).toLatin1(), token);
+        QCOMPARE(r.json().value("name").toString(), QStringLiteral("Round trip table"));
+        QCOMPARE(r.json().value("price").toString() + ' ' + r.json().value("currency").toString(), QStringLiteral("450 EUR"));
+        QCOMPARE(r.json().value("category").toString() + r.json().value("subcategory").toString(), QStringLiteral("CAT_7SUB_1"));
+        QCOMPARE(r.json().value("subcity").toObject().value("name").toString(), QStringLiteral("Baciu"));
+    }
+
 private:
     QString o_description(const QByteArray& token, const QByteArray& id) {
         return svc.api("GET", "plug/" + id, token).json().value("description").toString();
