@@ -51,7 +51,11 @@ TAdImportDialog::TAdImportDialog(TForm1* form) : QObject(form), Form(form) {
     Form->DialogCloseHooks.insert(DialogTag, [this] {
         // Closing lets the ad in flight finish and creates no further one.
         if (Run->Running()) Run->Stop();
-        else if (LookingUp) Run->Abort(), LookingUp = false;
+        else if (LookingUp) {
+            Run->Abort();
+            LookingUp = false;
+            RowsRead.clear();   // checked again when the dialog opens
+        }
         PanelImport->hide();
         return true;
     });
@@ -147,6 +151,8 @@ bool TAdImportDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TAdImportDialog::Open() {
+    // A look-up cut short by closing the dialog is made again.
+    if (!Run->Running() && !LookingUp && RowsRead.isEmpty() && !Path.isEmpty()) CheckRows();
     Retranslate();
     UpdateButtons();
     Form->OpenDialogPanel(PanelImport, DialogTag);
