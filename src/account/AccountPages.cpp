@@ -9,6 +9,7 @@
 
 #include "account/AccountCore.h"
 #include "account/AccountUi.h"
+#include "account/HomeFigures.h"
 #include "api/CpanelThread.h"
 #include "api/UserThread.h"
 #include "app/Globals.h"
@@ -95,15 +96,16 @@ bool TAccountPages::ReadUserInfo(const TRESTResponse& response) {
 // ---- entering and leaving the user area ----
 
 void TAccountPages::EnterUserArea(int mode) {
+    // The account was just read: home shows its credits without asking again.
+    Home->AccountJustRead = true;
     if (mode == 1) {
         Form->ShowPage(QStringLiteral("autosetup"));
         Form->ShowMessageBar(QStringLiteral("alert"), Form->MessageText(QStringLiteral("actacc")));
-    } else if (mode == 2) {
-        Form->ShowPage(QStringLiteral("user_home"));
-        Form->ShowMessageBar(QStringLiteral("alert"), Form->MessageText(QStringLiteral("actcredit")));
     } else {
-        Form->ShowPage(QStringLiteral("user_home"));
+        ShowHome();
+        if (mode == 2) Form->ShowMessageBar(QStringLiteral("alert"), Form->MessageText(QStringLiteral("actcredit")));
     }
+    Home->AccountJustRead = false;
 
     if (MainConfig.save_password) MainConfig.apitoken = Form->CurrentUser.api_token;
     if (MainConfig.save_user) MainConfig.user = Edit9->text();
@@ -162,8 +164,16 @@ void TAccountPages::Button32Click() {
 }
 
 void TAccountPages::HomeClick() {
-    if (Form->LoggedIn) Form->ShowPage(QStringLiteral("user_home"));
+    if (Form->LoggedIn) ShowHome();
     else ShowLoginPage();
+}
+
+void TAccountPages::ShowHome() {
+    const bool already = Form->CurrentPage == QLatin1String("user_home");
+    Form->ShowPage(QStringLiteral("user_home"));
+    // Coming from another page the figures are asked for as the page appears;
+    // shown again in place (home clicked on home, the account refreshed) too.
+    if (already) Home->Open();
 }
 
 void TAccountPages::Label144Click() { Form->ShowPage(QStringLiteral("register")); }

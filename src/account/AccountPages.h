@@ -6,6 +6,7 @@
 //   RegisterPages.cpp registration (tab 10) and password reset (tab 3)
 //   AccountData.cpp   account tab of the control panel, auto-setup (tab 11)
 //   HomePages.cpp     home (tab 4), contact (tab 9), version check
+//   HomeFigures.cpp   the day's work at the top of the home page
 //   SideMenu.cpp      MultiView1 with the user labels and MMenu1..MMenu9
 //   AccountPages.cpp  reading the account, entering and leaving the user area
 #include <QObject>
@@ -29,6 +30,7 @@ class TSpeedButton;
 class TListBox;
 class TTrackBar;
 class TEditDesc;
+class THomeFigures;
 
 class TAccountPages : public QObject {
     Q_OBJECT
@@ -74,6 +76,8 @@ public:
     void Button31Click();                     // refresh the account
     void Button32Click();                     // sign out
     void HomeClick();                         // top-bar logo and Button18
+    // Shows the home page; when it is shown already its figures are asked for again.
+    void ShowHome();
     void Label144Click();                     // to registration
     void SpeedButton9Click();                 // country chooser
     void ListBox2ItemClick(int row);
@@ -83,6 +87,9 @@ public:
     void Button11Click();                     // PayPal
     void Button9Click();                      // SMS
     void HelpClick();                         // Button12, Button13
+
+    // The day's work on the home page.
+    THomeFigures* Home = nullptr;
 
     // Links are opened through this (tests replace it); default: the desktop's browser.
     std::function<void(const QUrl&)> OpenUrlHook;

@@ -1,5 +1,5 @@
-// The home page (tab 4) with the three ways to buy credits, and the contact
-// page (tab 9).
+// The home page (tab 4): the day's work (HomeFigures) above the three ways to
+// buy credits; and the contact page (tab 9).
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QSlider>
@@ -8,6 +8,7 @@
 #include "account/AccountCore.h"
 #include "account/AccountPages.h"
 #include "account/AccountUi.h"
+#include "account/HomeFigures.h"
 #include "app/Unit1.h"
 #include "i18n/Translater.h"
 
@@ -16,14 +17,24 @@ TPanel* paymentPanel(QWidget* parent, const QString& name, const QString& titleN
                      QVBoxLayout*& body) {
     auto* p = Make<TPanel>(parent, name);
     p->setFrameShape(QFrame::StyledPanel);
-    p->setMinimumSize(280, 260);
+    p->setMinimumSize(280, 200);
     body = new QVBoxLayout(p);
-    body->setContentsMargins(16, 16, 16, 16);
+    body->setContentsMargins(14, 10, 14, 10);
+    body->setSpacing(5);
     auto* t = Make<TLabel>(p, titleName);
     t->setText(title);
-    t->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
+    t->setStyleSheet(QStringLiteral("font-size: 15px; font-weight: bold;"));
     body->addWidget(t);
     return p;
+}
+
+// The pay button and its help side by side.
+QHBoxLayout* buttonRow(QWidget* pay, QWidget* help) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    row->addWidget(pay, 1);
+    row->addWidget(help);
+    return row;
 }
 
 TTrackBar* amountSlider(QWidget* parent, const QString& name) {
@@ -38,12 +49,14 @@ TTrackBar* amountSlider(QWidget* parent, const QString& name) {
 void TAccountPages::BuildHomePage() {
     QWidget* page = Form->Page(4);
     auto* outer = new QVBoxLayout(page);
-    outer->setContentsMargins(30, 30, 30, 30);
+    outer->setContentsMargins(24, 16, 24, 16);
+    outer->setSpacing(6);
+    Home = new THomeFigures(Form, page, outer);
+    outer->addSpacing(14);
     auto* intro = Make<TLabel>(page, QStringLiteral("Label128"));
     intro->setText(QStringLiteral("Buy credits"));
-    intro->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: bold;"));
+    intro->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: bold;"));
     outer->addWidget(intro);
-    outer->addSpacing(12);
     auto* row = new QHBoxLayout;
     row->setSpacing(20);
     outer->addLayout(row);
@@ -65,8 +78,7 @@ void TAccountPages::BuildHomePage() {
     body->addStretch(1);
     body->addWidget(Label136);
     body->addWidget(TrackBar1);
-    body->addWidget(Button10);
-    body->addWidget(Button12);
+    body->addLayout(buttonRow(Button10, Button12));
     // PayPal
     row->addWidget(paymentPanel(page, QStringLiteral("PanelPaypal"), QStringLiteral("Label132"), QStringLiteral("PayPal"), body));
     TrackBar2 = amountSlider(body->parentWidget(), QStringLiteral("TrackBar2"));
@@ -82,8 +94,7 @@ void TAccountPages::BuildHomePage() {
     body->addStretch(1);
     body->addWidget(Label138);
     body->addWidget(TrackBar2);
-    body->addWidget(Button11);
-    body->addWidget(Button13);
+    body->addLayout(buttonRow(Button11, Button13));
     // SMS
     row->addWidget(paymentPanel(page, QStringLiteral("PanelSms"), QStringLiteral("Label133"), QStringLiteral("SMS"), body));
     auto* Label140 = Make<TLabel>(body->parentWidget(), QStringLiteral("Label140"));

@@ -10,6 +10,7 @@
 #include "app/Unit1.h"
 #include "editor/EditDesc.h"
 #include "editor/EditorCore.h"
+#include "editor/EditorTemplates.h"
 #include "editor/PhotoIntakeQueue.h"
 #include "editor/VertScrollBox1.h"
 #include "editor/VertScrollBox2.h"
@@ -29,6 +30,7 @@ TEditorPage::TEditorPage(TForm1* form) : QObject(form), Form(form) {
     BuildPage();
     BuildOptionalsPanel();
     Intake = new TPhotoIntakeQueue(this);
+    Templates = new TEditorTemplates(this, Form);
 
     Form->ClearPageHooks[QStringLiteral("addp")] = [this, prev = Form->ClearPageHooks.value(QStringLiteral("addp"))] {
         if (prev) prev();
@@ -84,6 +86,16 @@ void TEditorPage::BuildPage() {
     RadioButton2 = Place(Make<TRadioButton>(page, QStringLiteral("RadioButton2")), kFieldX + 120, 8, 110, 26);
     RadioButton3 = Place(Make<TRadioButton>(page, QStringLiteral("RadioButton3")), kFieldX + 240, 8, 110, 26);
     RadioButton1->setChecked(true);
+    // Beside the ad type: the templates menu; above the titles: a copy of the ad open for modifying.
+    SpeedButtonTemplates = Place(Make<TSpeedButton>(page, QStringLiteral("SpeedButtonTemplates")), 560, 6, 108, 30);
+    SpeedButtonDuplicate = Place(Make<TSpeedButton>(page, QStringLiteral("SpeedButtonDuplicate")), 10, 6, 170, 30);
+    for (TSpeedButton* b : {SpeedButtonTemplates, SpeedButtonDuplicate}) {
+        b->setCursor(Qt::PointingHandCursor);
+        b->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #c6cfdd; border-radius: 5px; padding: 2px 8px;"
+                                        " color: #2d5f8f; background: transparent; }"
+                                        "QToolButton:hover { background: #e3eef6; }"));
+    }
+    SpeedButtonDuplicate->hide();
 
     CEdit5 = Place(new TEditDesc(page, QStringLiteral("CEdit5")), kFieldX, 42, kFieldW, 30);
     LabelMemo2 = Place(Make<TLabel>(page, QStringLiteral("LabelMemo2")), 10, 96, 180, 27);
@@ -161,6 +173,7 @@ void TEditorPage::BuildPage() {
 
     // Signals to handlers.
     connect(Button4, &QPushButton::clicked, this, &TEditorPage::Button4Click);
+    connect(SpeedButtonDuplicate, &QToolButton::clicked, this, &TEditorPage::SpeedButtonDuplicateClick);
     connect(CheckBox10, &QCheckBox::toggled, this, [this] { CheckBox10Change(); });
     connect(ComboBox2, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { ComboBox2Change(); });
     connect(ComboBox3, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { ComboBox3Change(); });
@@ -240,6 +253,7 @@ void TEditorPage::SetButton4Caption() {
     const bool post = CheckBox10->isChecked();
     Button4->setText(Form->MessageText(modify ? (post ? QStringLiteral("addpmp") : QStringLiteral("addpm"))
                                               : (post ? QStringLiteral("addpp") : QStringLiteral("addp"))));
+    SpeedButtonDuplicate->setVisible(modify);
 }
 
 void TEditorPage::CheckBox10Change() {
@@ -271,6 +285,8 @@ void TEditorPage::ClearEditorPage() {
     CEdit5->setFocus(Qt::OtherFocusReason);
     SetButton4Caption();
     MarkClean();
+    // A page emptied for a new ad starts from the default template.
+    if (!FillingFromPlug) Templates->ApplyDefault();
 }
 
 QString TEditorPage::FieldsSignature() const {

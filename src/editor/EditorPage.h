@@ -6,6 +6,7 @@
 //   EditorSave.cpp     save, loading a plug for modifying, new-plug menu entry
 //   EditorPickers.cpp  category/subcategory, optional-fields form, location search
 //   EditorPhotos.cpp   adding photos (file dialog, drop, map picture, downloads)
+//   EditorTemplates.cpp  the templates menu and the template name dialog
 #include <QElapsedTimer>
 #include <QImage>
 #include <QObject>
@@ -40,6 +41,7 @@ class TVertScrollBox1;
 class TVertScrollBox2;
 class TStripImage;
 class TPhotoIntakeQueue;
+class TEditorTemplates;
 
 class TEditorPage : public QObject {
     Q_OBJECT
@@ -52,8 +54,12 @@ public:
     void InitCategorySelector();
 
     // --- entry points for other parts ---
-    // Reads a plug and opens it for modifying ("modp").
+    // Reads a plug and opens it for modifying ("modp"). Unsaved work on the
+    // page is asked about first.
     void LoadPlugForEdit(int plugId);
+    // Reads a plug and opens a copy of it as a new ad ("addp"): its fields,
+    // optional fields and photos (downloaded); saving makes a second ad.
+    void DuplicatePlug(int plugId);
     // Adds a picture to the strip (n = 0: the next free slot); the map picture uses it.
     bool AddImageFromBitmap(const QImage& picture, int n = 0);
     // Adds a photo file to the strip synchronously (decode, shrink, store).
@@ -100,6 +106,8 @@ public:
     TLayout* DropTarget1 = nullptr;
     TLabel* LabelMemo2 = nullptr;  // title of the description
     TLabel* LabelCategory = nullptr;
+    TSpeedButton* SpeedButtonDuplicate = nullptr;  // a new ad from the ad open for modifying
+    TSpeedButton* SpeedButtonTemplates = nullptr;  // the templates menu
 
     // --- handlers ---
     void Button4Click();
@@ -109,7 +117,8 @@ public:
     void OnImageUploaded(TWorkerThread* t);
     void OnSaveProgressTimer();
     void ShowUploadProgress();
-    void OnPlugEditLoaded(TWorkerThread* t);
+    void OnPlugEditLoaded(TWorkerThread* t, bool asCopy = false);
+    void SpeedButtonDuplicateClick();
     void CheckBox10Change();
     void ClearEditorPage();
     QObject* MakeDropWatcher();
@@ -159,6 +168,9 @@ public:
     // it. Answers asked for the page (photos, the category form, location
     // suggestions, map places, translations) carry its ticket.
     TRequestTicket AdTicket() const { return AdScope.Ticket(); }
+    // The templates of the signed-in user (save, apply, default, delete).
+    TEditorTemplates* Templates = nullptr;
+
     // Longest wait for the optional fields once the photos are through (ms).
     int OptionalsWaitLimitMs = 45000;
 
@@ -179,6 +191,9 @@ private:
     void StartFade(QWidget* label, bool in);
     bool ConfirmOptionalsApostrophes();
     void FinishDropBatch();
+    void RequestPlug(int plugId, bool asCopy);
+    bool PageBlank() const;       // a new ad with nothing in it
+    bool FillingFromPlug = false;  // the page is emptied to take a plug read from the service
 
     QTimer* SaveTimer = nullptr;
     bool Saving = false;

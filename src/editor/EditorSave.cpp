@@ -11,6 +11,7 @@
 #include "editor/EditDesc.h"
 #include "editor/EditorCore.h"
 #include "editor/EditorPage.h"
+#include "editor/EditorTemplates.h"
 #include "editor/OptionalsText.h"
 #include "editor/PhotoIntakeQueue.h"
 #include "editor/Validation.h"
@@ -142,7 +143,8 @@ void TEditorPage::SetPageLocked(bool locked) {
                                     CEdit24, Button4};
     for (QWidget* w : fields)
         if (w) w->setEnabled(!locked);
-    for (const char* name : {"SpeedButtonClearF", "SpeedButton23", "SpeedButton18", "SpeedButton32", "SpeedButton33"})
+    for (const char* name : {"SpeedButtonClearF", "SpeedButton23", "SpeedButton18", "SpeedButton32", "SpeedButton33",
+                             "SpeedButtonTemplates", "SpeedButtonDuplicate"})
         if (QWidget* w = Form->Ctl<QWidget>(QLatin1String(name))) w->setEnabled(!locked);
 }
 
@@ -319,18 +321,32 @@ void TEditorPage::PostAfterSave() {
     else Form->HideBusy();
 }
 
-void TEditorPage::LoadPlugForEdit(int plugId) {
+void TEditorPage::LoadPlugForEdit(int plugId) { RequestPlug(plugId, false); }
+
+void TEditorPage::DuplicatePlug(int plugId) { RequestPlug(plugId, true); }
+
+void TEditorPage::SpeedButtonDuplicateClick() {
+    if (Form->CurrentPlug.id > 0) DuplicatePlug(Form->CurrentPlug.id);
+}
+
+// Both the ad opened for modifying and a copy of it come through here: the
+// record, its optional fields and its photos, read from the service.
+void TEditorPage::RequestPlug(int plugId, bool asCopy) {
+    if (RefuseWhileSaving() || !ConfirmDiscard()) {
+        Form->HideBusy();
+        return;
+    }
     Form->ShowBusy(QStringLiteral("Loading ..."));
     QPointer<TEditorPage> self(this);
-    auto* t = new TPlugThread(ApiBaseUrl, [self](TWorkerThread* w) { if (self) self->OnPlugEditLoaded(w); }, Form,
-                              Form->CurrentUser.api_token);
+    auto* t = new TPlugThread(ApiBaseUrl, [self, asCopy](TWorkerThread* w) { if (self) self->OnPlugEditLoaded(w, asCopy); },
+                              Form, Form->CurrentUser.api_token);
     // Only the plug asked for last opens; an older answer just ends its wait.
     t->BelongsTo(LoadScope.Renew());
     t->OnDropped = [self](TWorkerThread*) { if (self) self->Form->HideBusy(); };
     t->GetPlug(QString::number(plugId));
 }
 
-void TEditorPage::OnPlugEditLoaded(TWorkerThread* t) {
+void TEditorPage::OnPlugEditLoaded(TWorkerThread* t, bool asCopy) {
     const TRESTResponse& r = t->GetResponse();
     if (r.StatusCode == 404) {
         Form->ShowMessageBar(kAlert, Form->MessageText(QStringLiteral("addnotfound")));
@@ -349,10 +365,14 @@ void TEditorPage::OnPlugEditLoaded(TWorkerThread* t) {
         Form->HideBusy();
         return;
     }
+    FillingFromPlug = true;   // no template fills a page that takes a stored ad
     Form->ClearPage(QStringLiteral("addp"));
+    FillingFromPlug = false;
     Models::Plug p;
     PlugDoc::ReadPlugResponse(doc.object(), p);
     Form->CurrentPlug = p;
+    // A copy has no id: saving it creates a new ad and sends the photos again.
+    if (asCopy) Form->CurrentPlug.id = 0;
 
     CEdit5->setText(p.name);
     Memo2->setPlainText(p.description);
@@ -390,9 +410,9 @@ void TEditorPage::OnPlugEditLoaded(TWorkerThread* t) {
     const int sub = ComboBox3->findData(p.subcategory_id);
     if (sub >= 0) ComboBox3->setCurrentIndex(sub);
 
-    CheckBox10->setChecked(false);
+    if (!asCopy) CheckBox10->setChecked(false);  // a copy keeps the choice made for new ads
     CheckBox10Change();
-    Form->ShowPage(QStringLiteral("modp"));
+    Form->ShowPage(asCopy ? QStringLiteral("addp") : QStringLiteral("modp"));
     SetButton4Caption();
 
     InstallPhotoEditorHandler();
@@ -410,6 +430,8 @@ void TEditorPage::OnPlugEditLoaded(TWorkerThread* t) {
     }
     MarkClean();  // the ad as stored, its photos on their way: nothing typed yet
     Form->HideBusy();
+    if (asCopy)
+        Form->ShowTimedMessage(kDefault, FormatText(Form->MessageText(QStringLiteral("plugdupopened")), {p.id}), 8);
 }
 
 void TEditorPage::MMenu1Click() {
@@ -428,4 +450,13 @@ void TEditorPage::MMenu1Click() {
     if (HasUnsavedWork() && !Saving &&
         Form->AskConfirmation(Form->MessageText(QStringLiteral("ASKCLEARFORM")), TForm1::Ask::Destructive))
         Form->ClearPage(QStringLiteral("addp"));
+    else if (!Saving && !HasUnsavedWork() && PageBlank())
+        Templates->ApplyDefault();   // the first new ad of a session starts from the default template too
+}
+
+bool TEditorPage::PageBlank() const {
+    for (const TEditDesc* e : {CEdit5, CEdit6, CEdit7, CEdit8, CEdit9, CEdit10, Edit1})
+        if (!e->text().isEmpty()) return false;
+    return Form->CurrentPlug.id == 0 && Memo2->toPlainText().isEmpty() && ComboBox2->currentIndex() < 0 &&
+           VertScrollBox21->ImageCount == 0;
 }

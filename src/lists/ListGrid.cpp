@@ -225,6 +225,11 @@ QPixmap Icon(Kind kind, int size, const QColor& colour) {
     case Menu:
         for (int y : {6, 12, 18}) p.drawLine(QPointF(4, y), QPointF(20, y));
         break;
+    case Copy:
+        // two sheets, the front one over the back one
+        p.drawRoundedRect(QRectF(9, 8, 11, 13), 2, 2);
+        p.drawPolyline(QPolygonF({QPointF(7, 16), QPointF(4, 16), QPointF(4, 4), QPointF(15, 4), QPointF(15, 6)}));
+        break;
     }
     return pm;
 }

@@ -62,6 +62,6 @@ private:
 
 // Icons of the list page, drawn at the device's pixel ratio.
 namespace ListIcons {
-enum Kind { Action, View, Edit, Stop, Delete, Search, Refresh, Clear, Menu };
+enum Kind { Action, View, Edit, Stop, Delete, Search, Refresh, Clear, Menu, Copy };
 QPixmap Icon(Kind kind, int size, const QColor& colour = QColor(0x37, 0x47, 0x4f));
 } // namespace ListIcons

@@ -107,6 +107,7 @@ public:
     void Image8Click();     // edit
     void Image7Click();     // stop
     void Image5Click();     // delete
+    void Image9Click();     // duplicate (a new ad from the row's ad)
     void Grid1DblClick(int row);
     void Grid1SelectCell(int row);
     void ShowRowToolbar(QPoint gridPoint);
@@ -138,6 +139,7 @@ public:
     TImage* Image6 = nullptr;
     TImage* Image7 = nullptr;
     TImage* Image8 = nullptr;
+    TImage* Image9 = nullptr;
     TPanel* Panel13 = nullptr;
     TLabel* Label7 = nullptr;
     TMemo* Memo4 = nullptr;

@@ -35,8 +35,10 @@ void TListPages::BuildToolbar(QWidget* page) {
     Image6 = Make<TImage>(Panel1TB, QStringLiteral("Image6"));
     Image7 = Make<TImage>(Panel1TB, QStringLiteral("Image7"));
     Image8 = Make<TImage>(Panel1TB, QStringLiteral("Image8"));
-    const QList<QPair<TImage*, ListIcons::Kind>> icons = {
-        {Image5, ListIcons::Delete}, {Image6, ListIcons::View}, {Image7, ListIcons::Stop}, {Image8, ListIcons::Edit}};
+    Image9 = Make<TImage>(Panel1TB, QStringLiteral("Image9"));
+    const QList<QPair<TImage*, ListIcons::Kind>> icons = {{Image5, ListIcons::Delete}, {Image6, ListIcons::View},
+                                                          {Image7, ListIcons::Stop},   {Image8, ListIcons::Edit},
+                                                          {Image9, ListIcons::Copy}};
     for (const auto& [img, kind] : icons) {
         img->setPixmap(ListIcons::Icon(kind, 22));
         img->setScaledContents(true);
@@ -48,6 +50,7 @@ void TListPages::BuildToolbar(QWidget* page) {
     connect(Image6, &TImage::clicked, this, &TListPages::Image6Click);
     connect(Image7, &TImage::clicked, this, &TListPages::Image7Click);
     connect(Image8, &TImage::clicked, this, &TListPages::Image8Click);
+    connect(Image9, &TImage::clicked, this, &TListPages::Image9Click);
     Panel1TB->hide();
 }
 
@@ -57,18 +60,20 @@ void TListPages::ConfigureForPage(const QString& key) {
 }
 
 void TListPages::ConfigureRowToolbar(const QString& key) {
-    for (TImage* img : {Image5, Image6, Image7, Image8}) img->hide();
-    bool del = false, view = false, stop = false, edit = false;
+    for (TImage* img : {Image5, Image6, Image7, Image8, Image9}) img->hide();
+    bool del = false, view = false, stop = false, edit = false, copy = false;
     if (key == QLatin1String("flist")) del = edit = true;
-    else if (key == QLatin1String("plist")) del = view = edit = true;
+    else if (key == QLatin1String("plist")) del = view = edit = copy = true;
     else if (key == QLatin1String("rlist")) del = view = stop = true;
     Image5->setToolTip(Form->MessageText(QStringLiteral("LISTHINTDEL")));
     Image6->setToolTip(Form->MessageText(QStringLiteral("LISTHINTVIEW")));
     Image7->setToolTip(Form->MessageText(QStringLiteral("LISTHINTSTOP")));
     Image8->setToolTip(Form->MessageText(QStringLiteral("LISTHINTEDIT")));
-    // Visible icons in the order delete, view, stop, edit, 33 units apart.
+    Image9->setToolTip(Form->MessageText(QStringLiteral("LISTHINTDUP")));
+    // Visible icons in the order delete, view, stop, edit, duplicate, 33 units apart.
     int n = 0;
-    const QList<QPair<TImage*, bool>> order = {{Image5, del}, {Image6, view}, {Image7, stop}, {Image8, edit}};
+    const QList<QPair<TImage*, bool>> order = {
+        {Image5, del}, {Image6, view}, {Image7, stop}, {Image8, edit}, {Image9, copy}};
     for (const auto& [img, on] : order) {
         if (!on) continue;
         const QPoint base(kIconStep * n + kIconLeft, (kToolbarHeight - 20) / 2);
@@ -81,7 +86,8 @@ void TListPages::ConfigureRowToolbar(const QString& key) {
 }
 
 void TListPages::ShowRowToolbar(QPoint p) {
-    if (Image5->isHidden() && Image6->isHidden() && Image7->isHidden() && Image8->isHidden()) return;
+    if (Image5->isHidden() && Image6->isHidden() && Image7->isHidden() && Image8->isHidden() && Image9->isHidden())
+        return;
     // From a point in grid coordinates: to the left of it, above it, never
     // closer than 30 to the page's left edge.
     const QRect g = Grid1->geometry();
@@ -125,6 +131,13 @@ void TListPages::Image8Click() {
         Form->ShowBusy(QStringLiteral("Loading ..."));
         Form->Editor->LoadPlugForEdit(id);
     }
+}
+
+void TListPages::Image9Click() {
+    Panel1TB->hide();
+    const int id = SelectedId();
+    if (id <= 0 || Current() != QLatin1String("plist")) return;
+    Form->Editor->DuplicatePlug(id);
 }
 
 void TListPages::Image7Click() {

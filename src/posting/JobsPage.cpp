@@ -1,12 +1,12 @@
 #include "posting/JobsPage.h"
 
 #include <QGridLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "api/CpanelThread.h"
 #include "api/SubmitterThread.h"
 #include "app/Globals.h"
+#include "app/PageRefresh.h"
 #include "app/Unit1.h"
 #include "lists/ListTables.h"
 #include "lists/ListPages.h"
@@ -54,17 +54,10 @@ TJobsPage::TJobsPage(TForm1* form) : QObject(form), Form(form) {
     root->addStretch(1);
     connect(b36, &QPushButton::clicked, this, &TJobsPage::Button36Click);
     connect(b37, &QPushButton::clicked, this, [this] { Form->Posting->ControlPanel->RestartDaemon(); });
-    RefreshTimer = new QTimer(this);
-    connect(RefreshTimer, &QTimer::timeout, this, &TJobsPage::AutoRefresh);
-}
-
-// The queue moves on its own: follow it while the page is shown and jobs wait.
-void TJobsPage::AutoRefresh() {
-    if (Form->CurrentPage != QLatin1String("jobslist") || !Form->LoggedIn) {
-        RefreshTimer->stop();
-        return;
-    }
-    if (!StatsInFlight && Label38->text().toLongLong() > 0) RequestStats();
+    // The queue moves on its own: follow it while the page is shown and jobs wait.
+    Refresh = new TPageRefresh(Form, QStringLiteral("jobslist"), [this] {
+        if (!StatsInFlight && Label38->text().toLongLong() > 0) RequestStats();
+    });
 }
 
 void TJobsPage::Open() {
@@ -76,7 +69,7 @@ void TJobsPage::Open() {
     auto* t = new TCpanelThread(ApiBaseUrl, [this](TWorkerThread* w) { OnDaemonLoaded(w); }, Form,
                                 Form->CurrentUser.api_token);
     t->GetDaemon();
-    RefreshTimer->start(RefreshIntervalMs);
+    Refresh->Start();
 }
 
 void TJobsPage::OnDaemonLoaded(TWorkerThread* t) {
@@ -109,7 +102,7 @@ void TJobsPage::OnStatsLoaded(TWorkerThread* t) {
         Label41->setText(PostingUi::Field(t, QStringLiteral("plug")));
         Label44->setText(PostingUi::Field(t, QStringLiteral("report")));
         const Posting::Estimate e = Posting::EstimateTime(Label38->text().toLongLong(), Label47->text().toLongLong());
-        Label49->setText(Posting::FormatEstimate(Form->MessageText(e.key), e.n));
+        Label49->setText(Posting::FormatEstimate(Form->PluralText(e.key, e.n), e.n));
     } else {
         PostingUi::Alert(Form, QStringLiteral("STATJOBSERROR"));
     }

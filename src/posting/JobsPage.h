@@ -4,6 +4,7 @@
 class TForm1;
 class TWorkerThread;
 class TLabel;
+class TPageRefresh;
 
 // The jobs page ("jobslist"): the queue of the user's posting process and an
 // estimate of the time it needs.
@@ -16,8 +17,9 @@ public:
     void OnDaemonLoaded(TWorkerThread* t);
     void OnStatsLoaded(TWorkerThread* t);
     void Button36Click();                      // stop all reports
-    // While the page is shown and jobs wait, the figures are asked for again this often.
-    int RefreshIntervalMs = 5000;
+    // While the page is shown and jobs wait, the figures are asked for again
+    // (every Refresh->IntervalMs).
+    TPageRefresh* Refresh = nullptr;
 
 private:
     TForm1* Form;
@@ -26,8 +28,6 @@ private:
     TLabel* Label44;
     TLabel* Label47;
     TLabel* Label49;
-    class QTimer* RefreshTimer = nullptr;
     bool StatsInFlight = false;
     void RequestStats();
-    void AutoRefresh();
 };

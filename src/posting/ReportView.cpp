@@ -14,21 +14,22 @@ using PostingUi::Alert;
 
 TReportView::TReportView(TForm1* form) : QObject(form), Form(form) {}
 
-void TReportView::View(int id) {
+void TReportView::View(int id, const QString& name) {
     Form->ShowBusy(QStringLiteral("Loading ..."));
-    auto* t = new TReportThread(ApiBaseUrl, [this, id](TWorkerThread* w) { OnReportContentLoaded(w, id); }, Form,
+    auto* t = new TReportThread(ApiBaseUrl, [this, id, name](TWorkerThread* w) { OnReportContentLoaded(w, id, name); }, Form,
                                 Form->CurrentUser.api_token);
     t->GetReportContent(QString::number(id));
 }
 
-void TReportView::OnReportContentLoaded(TWorkerThread* t, int id) {
+void TReportView::OnReportContentLoaded(TWorkerThread* t, int id, const QString& given) {
     const TRESTResponse& r = t->GetResponse();
     if (r.StatusCode == 200) {
         const QString text = Posting::DecodeJobMessages(r.Content(), [this](const QString& k) { return Form->MessageText(k); });
         if (auto* memo = Form->Ctl<QPlainTextEdit>(QStringLiteral("Memo4"))) memo->setPlainText(text);
-        const QVariant name = Form->ReportsDS->Lookup(QStringLiteral("id"), id, QStringLiteral("name"));
-        if (name.isValid() && !name.isNull())
-            if (auto* label = Form->Ctl<QLabel>(QStringLiteral("Label7"))) label->setText(name.toString());
+        const QVariant held = Form->ReportsDS->Lookup(QStringLiteral("id"), id, QStringLiteral("name"));
+        const QString name = held.isValid() && !held.isNull() ? held.toString() : given;
+        // Without a name the title of the report shown before must not stay.
+        if (auto* label = Form->Ctl<QLabel>(QStringLiteral("Label7"))) label->setText(name);
         if (auto* panel = Form->Ctl<QWidget>(QStringLiteral("Panel13"))) {
             panel->show();
             panel->raise();

@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <QString>
 
 class TForm1;
 class TWorkerThread;
@@ -10,11 +11,14 @@ class TReportView : public QObject {
 public:
     explicit TReportView(TForm1* form);
 
-    void View(int id);      // busy, then the report's content into the text viewer
+    // Busy, then the report's content into the text viewer, titled with the
+    // report's name from the report list, or with `name` when the list does
+    // not hold the report (it was opened from elsewhere).
+    void View(int id, const QString& name = QString());
     void Stop(int id);
     void Delete(int id);    // asks first
 
-    void OnReportContentLoaded(TWorkerThread* t, int id);
+    void OnReportContentLoaded(TWorkerThread* t, int id, const QString& name = QString());
     void OnReportStopped(TWorkerThread* t, int id);
     void OnReportDeleted(TWorkerThread* t, int id);
 

@@ -20,6 +20,7 @@
 #include "app/Unit1.h"
 #include "config/Config.h"
 #include "editor/EditorPage.h"
+#include "editor/Templates.h"
 #include "export/ExportDialog.h"
 #include "lists/AdImportDialog.h"
 #include "lists/ListGrid.h"
@@ -39,9 +40,11 @@ const QByteArray kAccount =
 // Two rows that every list can show.
 const QByteArray kRows =
     "{\"total\":2,\"data\":[{\"id\":11,\"name\":\"Bike\",\"type\":\"olx\",\"fuser\":\"u\",\"fpass\":\"p\",\"atherror\":0,"
-    "\"public\":\"1\",\"status\":\"1\",\"startdate\":\"2026-12-01\",\"enddate\":\"\",\"price\":\"10\"},"
+    "\"public\":\"1\",\"status\":\"1\",\"startdate\":\"2026-12-01\",\"enddate\":\"\",\"price\":\"10\","
+    "\"totalsub\":3,\"errorsub\":1},"
     "{\"id\":12,\"name\":\"Desk\",\"type\":\"olx\",\"fuser\":\"u\",\"fpass\":\"p\",\"atherror\":0,"
-    "\"public\":\"1\",\"status\":\"1\",\"startdate\":\"2026-12-01\",\"enddate\":\"\",\"price\":\"20\"}]}";
+    "\"public\":\"1\",\"status\":\"1\",\"startdate\":\"2026-12-01\",\"enddate\":\"\",\"price\":\"20\","
+    "\"totalsub\":0,\"errorsub\":0}]}";
 const QByteArray kPlug =
     "{\"id\":11,\"name\":\"Bike\",\"description\":\"Still rides well.\",\"category\":\"CAT_2\",\"subcategory\":\"SUB_1\","
     "\"price\":\"10\",\"currency\":\"RON\",\"location\":\"Cluj\",\"img_count\":\"1\"}";
@@ -252,6 +255,15 @@ bool AddPhoto(Walk& w) {
     return QTest::qWaitFor([&w] { return w.Form->Editor->PendingPhotos() == 0; }, 10000);
 }
 
+// The signed-in user's templates hold one, so its menu row has something to act on.
+bool OneTemplate(Walk& w) {
+    TTemplateStore store(TTemplateStore::FileFor(w.Form->CurrentUser.id));
+    TAdTemplate t;
+    t.name = QStringLiteral("Cluj");
+    t.contact = QStringLiteral("0740");
+    return store.Put(t) && store.Save();
+}
+
 const QList<Area>& Areas() {
     static const QList<Area> areas = {
         {"login", false, [](Walk&) { return true; }, "TabItem1"},
@@ -286,6 +298,17 @@ const QList<Area>& Areas() {
          "PanelImport"},
         {"plug view", true, [](Walk& w) { return RowToolbar(w, "MMenu2") && w.Click(QStringLiteral("Image6")); }, "Panel11"},
         {"editor", true, [](Walk& w) { return Menu(w, "MMenu1"); }, "TabItem6"},
+        {"editor on a stored ad", true, [](Walk& w) { return RowToolbar(w, "MMenu2") && w.Click(QStringLiteral("Image8")); },
+         "TabItem6", "SpeedButtonDuplicate"},
+        {"template menu", true,
+         [](Walk& w) { return OneTemplate(w) && Menu(w, "MMenu1") && w.Click(QStringLiteral("SpeedButtonTemplates")); },
+         "TemplateMenu"},
+        {"template name", true,
+         [](Walk& w) {
+             return Menu(w, "MMenu1") && RealInput::TypeInto(w.Form.get(), QStringLiteral("CEdit8"), QStringLiteral("0740")) &&
+                    w.Click(QStringLiteral("SpeedButtonTemplates")) && w.Click(QStringLiteral("TemplateSave"));
+         },
+         "PanelTemplateName"},
         {"photo editor", true, [](Walk& w) { return AddPhoto(w) && w.Click(QStringLiteral("StripImage1")); }, "PanelImageEditor"},
         {"map", true,
          [](Walk& w) { return Menu(w, "MMenu1") && w.Click(QStringLiteral("SpeedButton23")) && w.Click(QStringLiteral("Button16")); },
@@ -315,11 +338,16 @@ const Expect kExpected[] = {
     {"login", "Label144", "register", ""},
     {"plug row toolbar", "Image6", "", "Panel11"},
     {"plug row toolbar", "Image8", "modp", ""},
+    {"plug row toolbar", "Image9", "addp", ""},
+    {"editor on a stored ad", "SpeedButtonDuplicate", "addp", ""},
     {"feeder row toolbar", "Image8", "edit_website", ""},
     {"side menu", "MMenu9", "mnglogs", ""},
     {"side menu", "MMenu2", "plist", ""},
     {"top bar signed out", "Image47", "login", ""},
     {"top bar", "Image47", "user_home", ""},
+    {"home", "PanelHomeAds", "plist", ""},
+    {"home", "PanelHomeJobs", "jobslist", ""},
+    {"home", "PanelHomeReport1", "rlist", "Panel13"},
     {"message bar", "Rectangle6", "plist", ""},
     {"editor", "Image45", "", "StripImage1"},
     {"plug view", "ViewPhoto1", "", "Rectangle7"},

@@ -52,6 +52,7 @@ private slots:
 
     void newPlugWithPhotosAndOptionals();
     void modifyPlug57();
+    void duplicateFromTheEditor();
     void refusedWithoutPickedLocation();
     void failedOptionalsEndTheSaveAndKeepThePage();
     void apostropheInOptionalAsksFirst();
@@ -166,6 +167,41 @@ void TstEditorSave::modifyPlug57() {
     QCOMPARE(reqs.first().formFields().value(14), qMakePair(QByteArray("price_type"), QByteArray("2")));
     for (int n = 1; n <= 4; ++n) QCOMPARE(F->CountTo(QString("api/plug/57/imagebody/%1").arg(n)), 1);
     QCOMPARE(F->Srv->requestsTo("api/plug/57/optionals").first().body, QByteArray("optionals='rooms'%3D%3E'4'%2C"));
+}
+
+void TstEditorSave::duplicateFromTheEditor() {
+    TEditorPage* ed = F->Ed();
+    F->Srv->answer("GET api/plug/57", ScriptedAnswer::json(200, R"({"id":57,"name":"Old bike","description":"Still rides well.",
+        "price":"80","contact":"0740","www":"","wwwname":"","type":"buy","currency":"USD","postcode":"400001",
+        "optionals":"'rooms'=>'4',","img_count":2,"price_type":2,"category":"CAT_2","subcategory":"SUB_1",
+        "country":{"name":"Romania","id":1},"city":{"name":"Cluj","id":77},"subcity":{"name":"Floresti","id":812}})"));
+    for (int n = 1; n <= 2; ++n)
+        F->Srv->answer(QString("GET site/art_images-57_%1.jpg").arg(n),
+                       ScriptedAnswer(200, "image/jpeg", EditorFixture::JpegBytes(QSize(300 + n, 200))));
+    ed->LoadPlugForEdit(57);
+    QTRY_COMPARE(ed->VertScrollBox21->GetFilesList().size(), 2);
+    QVERIFY(RealInput::Click(F->Form.get(), "SpeedButtonDuplicate"));
+    QTRY_COMPARE(F->CountTo("site/art_images-57_2.jpg"), 2);   // the photos come again for the copy
+    QTRY_COMPARE(ed->VertScrollBox21->GetFilesList().size(), 2);
+    QCOMPARE(F->Form->CurrentPage, QString("addp"));
+    QCOMPARE(F->Form->CurrentPlug.id, 0);
+    QVERIFY(ed->SpeedButtonDuplicate->isHidden());
+    QCOMPARE(ed->CEdit5->text(), QString("Old bike"));
+    QTRY_COMPARE(F->Form->Ctl<TEdit>("rooms") ? F->Form->Ctl<TEdit>("rooms")->text() : QString(), QString("4"));
+
+    ed->CheckBox10->setChecked(false);
+    F->Srv->answer("POST api/plug", ScriptedAnswer::json(201, R"({"id":70})"));
+    F->Srv->setDefault(ScriptedAnswer::json(201, "{}"));
+    F->Srv->clearRecorded();
+    QVERIFY(RealInput::Click(F->Form.get(), "Button4"));
+    QTRY_VERIFY_WITH_TIMEOUT(!ed->SaveRunning(), 5000);
+    QCOMPARE(F->Bar(), F->Text("adadd"));
+    for (const RecordedRequest& r : SaveRequests()) QVERIFY2(!r.path.contains("/57"), r.target.constData());
+    const RecordedRequest created = SaveRequests().first();
+    QCOMPARE(created.method + " " + created.path, QByteArray("POST /api/plug"));   // a new ad, not an update
+    QCOMPARE(created.formFields().value(0), qMakePair(QByteArray("name"), QByteArray("Old+bike")));
+    for (int n = 1; n <= 2; ++n) QCOMPARE(F->CountTo(QString("api/plug/70/imagebody/%1").arg(n)), 1);
+    QCOMPARE(F->Srv->requestsTo("api/plug/70/optionals").first().body, QByteArray("optionals='rooms'%3D%3E'4'%2C"));
 }
 
 void TstEditorSave::refusedWithoutPickedLocation() {

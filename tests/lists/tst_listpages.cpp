@@ -203,7 +203,7 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QStringList>("shown");   // in layout order
         QTest::newRow("flist") << "flist" << QStringList{"Image5", "Image8"};
-        QTest::newRow("plist") << "plist" << QStringList{"Image5", "Image6", "Image8"};
+        QTest::newRow("plist") << "plist" << QStringList{"Image5", "Image6", "Image8", "Image9"};
         QTest::newRow("rlist") << "rlist" << QStringList{"Image5", "Image6", "Image7"};
         QTest::newRow("jobslist") << "jobslist" << QStringList{};
     }
@@ -212,7 +212,7 @@ private slots:
         QFETCH(QStringList, shown);
         Fixture f;
         f.lists->ConfigureForPage(key);
-        for (const char* n : {"Image5", "Image6", "Image7", "Image8"}) {
+        for (const char* n : {"Image5", "Image6", "Image7", "Image8", "Image9"}) {
             auto* img = f.form.Ctl<QWidget>(QLatin1String(n));
             QVERIFY(img);
             const int at = int(shown.indexOf(QLatin1String(n)));
