@@ -11,7 +11,7 @@ ZT_PACKAGES=(
   xvfb xauth poppler-utils python3-openpyxl
   xdotool imagemagick python3
   desktop-file-utils appstream dpkg-dev file
-  libhunspell-dev
+  libhunspell-dev libcsv-dev
   clang libclang-rt-14-dev
 )
 

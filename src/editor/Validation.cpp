@@ -80,25 +80,9 @@ bool CheckCondition(TForm1* form, QWidget* control, int min, int max, bool digit
     c.DigitOnly = digitOnly;
     c.StringOnly = stringOnly;
     c.EmailOnly = emailOnly;
-    const QString unit = form->MessageText(digitOnly ? QStringLiteral("CHECKCONDWDIG") : QStringLiteral("CHECKCONDWCHAR"));
-
-    QString msg;
-    switch (Validation::TestText(c, text)) {
-    case Validation::Failure::None: return true;
-    case Validation::Failure::TooShort:
-        msg = title + form->MessageText(QStringLiteral("CHECKCONDMIN")) + QString::number(min) + QLatin1Char(' ') + unit +
-              QStringLiteral(" !");
-        break;
-    case Validation::Failure::TooLong:
-        msg = title + form->MessageText(QStringLiteral("CHECKCONDMAX")) + QString::number(max) + QLatin1Char(' ') + unit +
-              QStringLiteral(" !");
-        break;
-    case Validation::Failure::NotEmail:
-        msg = title + form->MessageText(QStringLiteral("CHECKCONDEMAIL")) + QStringLiteral(" !");
-        break;
-    case Validation::Failure::NotDigits: msg = title + form->MessageText(QStringLiteral("CHECKCONDDIGIT")); break;
-    case Validation::Failure::HasDigits: msg = title + form->MessageText(QStringLiteral("CHECKCONDLETTER")); break;
-    }
+    const Validation::Failure failure = Validation::TestText(c, text);
+    if (failure == Validation::Failure::None) return true;
+    const QString msg = Validation::FailureText(failure, c, title, [form](const QString& key) { return form->MessageText(key); });
     form->ShowMessageBar(QStringLiteral("alert"), msg);
     FocusFailed(control);
     return false;

@@ -84,4 +84,19 @@ Failure TestText(const Condition& c, const QString& text) {
     return Failure::None;
 }
 
+QString FailureText(Failure failure, const Condition& c, const QString& title,
+                    const std::function<QString(const QString&)>& text) {
+    auto t = [&text](const char* key) { return text ? text(QLatin1String(key)) : QString(); };
+    const QString unit = t(c.DigitOnly ? "CHECKCONDWDIG" : "CHECKCONDWCHAR");
+    switch (failure) {
+    case Failure::None: return {};
+    case Failure::TooShort: return title + t("CHECKCONDMIN") + QString::number(c.Min) + QLatin1Char(' ') + unit + QStringLiteral(" !");
+    case Failure::TooLong: return title + t("CHECKCONDMAX") + QString::number(c.Max) + QLatin1Char(' ') + unit + QStringLiteral(" !");
+    case Failure::NotEmail: return title + t("CHECKCONDEMAIL") + QStringLiteral(" !");
+    case Failure::NotDigits: return title + t("CHECKCONDDIGIT");
+    case Failure::HasDigits: return title + t("CHECKCONDLETTER");
+    }
+    return {};
+}
+
 } // namespace Validation

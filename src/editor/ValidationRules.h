@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace Validation {
 
@@ -38,5 +39,10 @@ bool HasDigit(const QString& text);
 // Outcome of the text tests for one condition, in their fixed order.
 enum class Failure { None, TooShort, TooLong, NotEmail, NotDigits, HasDigits };
 Failure TestText(const Condition& c, const QString& text);
+
+// The message of a failed test: the field's title (already in the person's
+// language) followed by the catalogue's wording; text looks message keys up.
+QString FailureText(Failure failure, const Condition& c, const QString& title,
+                    const std::function<QString(const QString&)>& text);
 
 } // namespace Validation

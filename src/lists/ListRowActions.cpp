@@ -12,6 +12,7 @@
 #include "app/Unit1.h"
 #include "editor/EditorPage.h"
 #include "export/ExportDialog.h"
+#include "lists/AdImportDialog.h"
 #include "lists/ClientDataSet1.h"
 #include "lists/ListGrid.h"
 #include "lists/ListPages.h"
@@ -284,6 +285,11 @@ void TListPages::BuildListMenu() {
     AddMenuItem(QStringLiteral("ListBoxItem47"), nullptr)->setText(QStringLiteral("Reports"));
     AddMenuItem(QStringLiteral("ListBoxItem48"), &TListPages::ListBoxItem48Click)->setText(QStringLiteral("Stop all reports"));
     AddMenuItem(QStringLiteral("ListBoxItem41"), &TListPages::MMenu4BClick)->setText(QStringLiteral("Feeder lists"));
+    // Ads brought in from a spreadsheet (its own dialog panel).
+    auto* importer = new TAdImportDialog(Form);
+    TListBoxItem* importItem = AddMenuItem(QStringLiteral("ListBoxItem49"), nullptr);
+    importItem->setText(QStringLiteral("Import from a spreadsheet"));
+    connect(importItem, &QPushButton::clicked, importer, &TAdImportDialog::Open);
     // Entries without a command of their own stay out of the menu.
     for (const char* idle : {"ListBoxItem42", "ListBoxItem45", "ListBoxItem47"})
         TPopupMenu::SetEntryVisible(MenuItems.value(QLatin1String(idle)), false);
@@ -293,6 +299,7 @@ void TListPages::BuildListMenu() {
 void TListPages::ConfigureListMenu(const QString& key) {
     TPopupMenu::SetEntryVisible(MenuItems.value(QStringLiteral("ListBoxItem41")), key == QLatin1String("flist"));
     TPopupMenu::SetEntryVisible(MenuItems.value(QStringLiteral("ListBoxItem48")), key == QLatin1String("rlist"));
+    TPopupMenu::SetEntryVisible(MenuItems.value(QStringLiteral("ListBoxItem49")), key == QLatin1String("plist"));
     // The general commands act only where they have a list to act on.
     const bool general = key == QLatin1String("flist") || key == QLatin1String("plist") || key == QLatin1String("rlist");
     for (const char* n : {"ListBoxItem40", "ListBoxItem43", "ListBoxItem44"})

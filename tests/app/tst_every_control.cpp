@@ -22,6 +22,7 @@
 #include "editor/EditorPage.h"
 #include "editor/Templates.h"
 #include "export/ExportDialog.h"
+#include "lists/AdImportDialog.h"
 #include "lists/ListGrid.h"
 #include "lists/ListPages.h"
 #include "support/RealInput.h"
@@ -135,6 +136,7 @@ struct Walk {
         Form->OpenUrlHook = [this](const QUrl&) { ++Urls.Count; };
         Form->Account->OpenUrlHook = [this](const QUrl&) { ++Urls.Count; };
         Form->Editor->OpenDialogHook = [this] { ++Chosen; return QStringList{Photo}; };
+        if (auto* import = Form->findChild<TAdImportDialog*>()) import->ChooseFileHook = [this] { ++Chosen; return QString(); };
         Form->Exporter->ChooseFolderHook = [this](const QString&, const QString&) { ++Folders; return QString(); };
         Form->Exporter->PrinterSetupHook = [this] { ++Folders; };
         TExportDialog::OpenFileHook = [this](const QString&) { ++Opened; };
@@ -291,6 +293,9 @@ const QList<Area>& Areas() {
         {"export", true,
          [](Walk& w) { return Menu(w, "MMenu2") && w.Click(QStringLiteral("ComboBox13")) && w.Click(QStringLiteral("ListBoxItem44")); },
          "PanelExport"},
+        {"import", true,
+         [](Walk& w) { return Menu(w, "MMenu2") && w.Click(QStringLiteral("ComboBox13")) && w.Click(QStringLiteral("ListBoxItem49")); },
+         "PanelImport"},
         {"plug view", true, [](Walk& w) { return RowToolbar(w, "MMenu2") && w.Click(QStringLiteral("Image6")); }, "Panel11"},
         {"editor", true, [](Walk& w) { return Menu(w, "MMenu1"); }, "TabItem6"},
         {"editor on a stored ad", true, [](Walk& w) { return RowToolbar(w, "MMenu2") && w.Click(QStringLiteral("Image8")); },

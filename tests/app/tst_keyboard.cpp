@@ -64,6 +64,7 @@ private slots:
         QTest::newRow("options") << 5 << "Panel_Options";
         QTest::newRow("translation") << 6 << "PanelTranslate";
         QTest::newRow("plug view") << 7 << "Panel11";
+        QTest::newRow("import") << 31 << "PanelImport";
     }
     void escapeClosesEveryDialog() {
         QFETCH(int, tag);
