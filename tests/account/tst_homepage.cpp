@@ -174,8 +174,8 @@ private slots:
         QCOMPARE(w.text("LabelHomeJobs"), w.message("homeloadfailed"));
         QCOMPARE(w.text("LabelHomeReportsNote"), w.message("homeloadfailed"));
         QVERIFY(!RealInput::Find(w.form.get(), QStringLiteral("PanelHomeReport1")));
-        // No drafts part: no drafts tile.
-        QVERIFY(!RealInput::Find(w.form.get(), QStringLiteral("PanelHomeDrafts")));
+        // Nothing kept on this machine for this user: the drafts tile says none.
+        QCOMPARE(w.text("LabelHomeDrafts"), w.counted("homedrafts", 0));
         // The first user's answer has come by now, and changed nothing.
         QTest::qWait(1800);
         QCOMPARE(w.text("LabelHomeAds"), w.counted("homeads", 2));
