@@ -105,7 +105,7 @@ QByteArray TControlMap::Snapshot() {
     if (view) out[QStringLiteral("window")] = RectJson(QRect(view->viewport()->mapToGlobal(QPoint(0, 0)), view->viewport()->size()));
     out[QStringLiteral("scale")] = Form->Scale();
     out[QStringLiteral("page")] = Form->CurrentPage;
-    out[QStringLiteral("dialog")] = Form->DialogTag();
+    out[QStringLiteral("dialog")] = Form->DialogShown() ? Form->DialogTag() : 0;
     out[QStringLiteral("loggedIn")] = Form->LoggedIn;
     if (QWidget* f = Form->focusWidget()) out[QStringLiteral("focus")] = f->objectName();
     if (QWidget* a = QApplication::activeWindow())

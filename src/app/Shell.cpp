@@ -389,7 +389,15 @@ void TForm1::Panel6Click() {
     QWidget* back = FocusBeforeDialog;
     OpenPanel = nullptr;
     FocusBeforeDialog = nullptr;
-    if (back && back->isVisibleTo(this) && back->isEnabled()) back->setFocus(Qt::OtherFocusReason);
+    if (back && back->isVisibleTo(this) && back->isEnabled()) {
+        back->setFocus(Qt::OtherFocusReason);
+    } else if (QWidget* f = focusWidget(); f && !f->isVisibleTo(this)) {
+        // The control that had the focus is gone (a menu entry opened the
+        // dialog): the focus must not stay on a hidden control of the closed
+        // dialog, where a key would still press its buttons.
+        f->clearFocus();
+        setFocus(Qt::OtherFocusReason);
+    }
 }
 
 // --- clearing a page ---

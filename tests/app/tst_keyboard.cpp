@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "app/Unit1.h"
+#include "lists/AdImportDialog.h"
 #include "config/Config.h"
 #include "support/WindowSetup.h"
 #include "support/RealInput.h"
@@ -115,6 +116,35 @@ private slots:
             QVERIFY2(DialogClosed(form, dialog), qPrintable(what));
         }
         if (tag == 3 || tag == 5) QVERIFY(fields > 0);
+    }
+
+    // A dialog opened from a menu entry (hidden by the time it closes) leaves
+    // no focus behind on its own hidden controls: Space and Return after the
+    // close press none of its buttons.
+    void keysNeverReachAClosedDialog() {
+        TForm1 form;
+        form.MessageBoxHook = [](const QString&) {};
+        QVERIFY(RealInput::Show(&form));
+        form.FinishIntro();
+        auto* import = form.findChild<TAdImportDialog*>();
+        QVERIFY(import);
+        int chosen = 0;
+        import->ChooseFileHook = [&chosen] { ++chosen; return QString(); };
+        auto* entry = Make<TButton>(&form, QStringLiteral("ZtMenuEntry"));
+        entry->setGeometry(10, 10, 80, 24);
+        entry->show();
+        entry->setFocus();
+        QWidget* dialog = OpenDialog(form, 31, QStringLiteral("PanelImport"));
+        QVERIFY(dialog);
+        entry->hide();
+        QVERIFY(Inside(dialog, form.focusWidget()));
+        RealInput::Key(&form, Qt::Key_Escape);
+        QVERIFY(DialogClosed(form, dialog));
+        QWidget* f = form.focusWidget();
+        QVERIFY2(!f || f->isVisibleTo(&form), qPrintable(f ? f->objectName() : QString()));
+        RealInput::Key(&form, Qt::Key_Space);
+        RealInput::Key(&form, Qt::Key_Return);
+        QCOMPARE(chosen, 0);
     }
 
     // The dialog takes the focus and gives it back; nothing typed meanwhile,
