@@ -37,6 +37,13 @@ TEditorPage::TEditorPage(TForm1* form) : QObject(form), Form(form) {
         if (prev) prev();
         ClearEditorPage();
     };
+    // "Clear fields" while a stored ad is open: the ad stays as the service
+    // has it and the page starts a new one, as an emptied new-ad page does.
+    Form->ClearPageHooks[QStringLiteral("modp")] = [this] {
+        Form->ClearPage(QStringLiteral("addp"));
+        Form->ShowPage(QStringLiteral("addp"));
+        SetButton4Caption();
+    };
     Form->DialogCloseHooks[3] = [this] {
         PanelAdditionals->hide();
         return true;

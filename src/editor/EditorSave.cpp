@@ -449,6 +449,8 @@ void TEditorPage::OnPlugEditLoaded(TWorkerThread* t, bool asCopy) {
 void TEditorPage::MMenu1Click() {
     if (Form->Account) Form->Account->CloseSideMenu();
     LoadScope.End();  // a plug still being read for modifying no longer opens
+    // A stored ad left as the service has it is not carried into the new ad.
+    const bool storedUnchanged = !Saving && Form->CurrentPlug.id != 0 && !HasUnsavedWork();
     if (!Saving) Form->CurrentPlug.id = 0;
     CEdit5->setFocus(Qt::OtherFocusReason);
     if (Form->CurrentPage != QLatin1String("addp"))
@@ -462,6 +464,8 @@ void TEditorPage::MMenu1Click() {
     if (HasUnsavedWork() && !Saving &&
         Form->AskConfirmation(Form->MessageText(QStringLiteral("ASKCLEARFORM")), TForm1::Ask::Destructive)) {
         Drafts->DiscardOnNextClear();   // the person threw the ad away: its draft goes too
+        Form->ClearPage(QStringLiteral("addp"));
+    } else if (storedUnchanged) {
         Form->ClearPage(QStringLiteral("addp"));
     } else if (!Saving && !HasUnsavedWork() && PageBlank())
         Templates->ApplyDefault();   // the first new ad of a session starts from the default template too

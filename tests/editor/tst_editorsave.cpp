@@ -59,6 +59,8 @@ private slots:
     void failedUploadKeepsThePhotos();
     void undecodableDownloadShowsFailure();
     void newPlugMenuAsksBeforeClearing();
+    void storedAdMakesWayForANewOne_data();
+    void storedAdMakesWayForANewOne();
     void serviceRefusals_data();
     void serviceRefusals();
 };
@@ -349,6 +351,46 @@ void TstEditorSave::newPlugMenuAsksBeforeClearing() {
         QCOMPARE(ed->Button4->text(), F->Text(was ? "addp" : "addpp"));
         QCOMPARE(ed->CEdit24->isVisibleTo(ed->CEdit24->parentWidget()), !was);
     }
+}
+
+// An ad opened for editing and left as the service has it: "Clear fields"
+// and "New ad" both start an empty new ad (nothing to ask, nothing sent).
+void TstEditorSave::storedAdMakesWayForANewOne_data() {
+    QTest::addColumn<bool>("byClearFields");
+    QTest::newRow("Clear fields") << true;
+    QTest::newRow("New ad") << false;
+}
+
+void TstEditorSave::storedAdMakesWayForANewOne() {
+    QFETCH(bool, byClearFields);
+    TEditorPage* ed = F->Ed();
+    TForm1* form = F->Form.get();
+    form->LoggedIn = true;
+    F->Srv->answer("GET api/plug/57", ScriptedAnswer::json(200, R"({"id":57,"name":"Old bike","description":"Still rides well.",
+        "price":"80","contact":"0740","www":"","wwwname":"","type":"buy","currency":"USD","postcode":"400001",
+        "optionals":"","img_count":1,"price_type":2,"category":"CAT_2","subcategory":"SUB_1",
+        "country":{"name":"Romania","id":1},"city":{"name":"Cluj","id":77},"subcity":{"name":"Floresti","id":812}})"));
+    F->Srv->answer("GET site/art_images-57_1.jpg", ScriptedAnswer(200, "image/jpeg", EditorFixture::JpegBytes(QSize(300, 200))));
+    ed->LoadPlugForEdit(57);
+    QTRY_COMPARE(ed->VertScrollBox21->GetFilesList().size(), 1);
+    QCOMPARE(form->CurrentPage, QString("modp"));
+    QVERIFY(!ed->HasUnsavedWork());
+    F->Srv->clearRecorded();
+    if (byClearFields) {
+        QVERIFY(RealInput::Click(form, QStringLiteral("SpeedButtonClearF")));
+    } else {
+        form->Account->OpenSideMenu();
+        QVERIFY(RealInput::Click(form, QStringLiteral("MMenu1")));
+    }
+    QCOMPARE(form->CurrentPage, QString("addp"));
+    QCOMPARE(form->CurrentPlug.id, 0);
+    QVERIFY(ed->CEdit5->text().isEmpty());
+    QVERIFY(ed->Memo2->toPlainText().isEmpty());
+    QCOMPARE(ed->VertScrollBox21->ImageCount, 0);
+    QCOMPARE(ed->Button4->text(), F->Text(ed->CheckBox10->isChecked() ? "addpp" : "addp"));
+    QVERIFY(F->Confirmations.isEmpty());
+    QTest::qWait(200);
+    QCOMPARE(F->CountTo("api/plug/57"), 0);
 }
 
 void TstEditorSave::serviceRefusals_data() {
