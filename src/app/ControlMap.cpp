@@ -19,6 +19,7 @@
 #include <QSocketNotifier>
 #include <QStyleOptionGroupBox>
 #include <QTimer>
+#include <QWidgetAction>
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
@@ -184,8 +185,29 @@ QByteArray TControlMap::Snapshot() {
             if (auto* menu = qobject_cast<QMenu*>(pw)) {
                 for (QAction* a : menu->actions()) {
                     if (!a->isVisible() || a->isSeparator()) continue;
-                    items.append(QJsonObject{{QStringLiteral("text"), Clip(a->text())},
-                                             {QStringLiteral("rect"), RectJson(ProxyToScreen(proxy, view, menu->actionGeometry(a)))}});
+                    auto* wa = qobject_cast<QWidgetAction*>(a);
+                    QWidget* entry = wa ? wa->defaultWidget() : nullptr;
+                    if (!entry) {
+                        items.append(QJsonObject{{QStringLiteral("text"), Clip(a->text())},
+                                                 {QStringLiteral("rect"), RectJson(ProxyToScreen(proxy, view, menu->actionGeometry(a)))}});
+                        continue;
+                    }
+                    // A widget entry: the entry and each named control in it, by name,
+                    // so a reader can aim at a row's own buttons.
+                    QList<QWidget*> parts{entry};
+                    parts += entry->findChildren<QWidget*>();
+                    for (QWidget* part : std::as_const(parts)) {
+                        if (part->objectName().isEmpty() || !part->isVisible()) continue;
+                        const QRect r = VisibleIn(part, pw, part->rect());
+                        if (r.isEmpty()) continue;
+                        QString text;
+                        if (auto* l = qobject_cast<QLabel*>(part)) text = l->text();
+                        else if (auto* b = qobject_cast<QAbstractButton*>(part)) text = b->text();
+                        items.append(QJsonObject{{QStringLiteral("name"), part->objectName()},
+                                                 {QStringLiteral("text"), Clip(text)},
+                                                 {QStringLiteral("enabled"), part->isEnabled()},
+                                                 {QStringLiteral("rect"), RectJson(ProxyToScreen(proxy, view, r))}});
+                    }
                 }
             } else if (auto* list = pw->findChild<QAbstractItemView*>()) {
                 const QAbstractItemModel* m = list->model();

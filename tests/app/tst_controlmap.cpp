@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "app/ControlMap.h"
+#include "app/ShellWidgets.h"
 #include "app/Unit1.h"
 #include "config/Config.h"
 #include "support/WindowSetup.h"
@@ -75,6 +76,46 @@ private slots:
         // Hidden controls are not listed.
         QVERIFY(!form.Ctl(QStringLiteral("Panel_Options"))->isVisible());
         QVERIFY(entry(map, QStringLiteral("Panel_Options")).isEmpty());
+    }
+
+    // A menu's widget entries are listed by name, each with its own rectangle
+    // on the screen; no dialog is named while none is open.
+    void menuEntriesByName() {
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.Host));
+        form.FinishIntro();
+        form.ShowPage(QStringLiteral("login"));
+        QWidget* anchor = form.Ctl(QStringLiteral("Button1"));
+        auto* menu = new TPopupMenu(anchor, QStringLiteral("ZtMenu"));
+        auto* row = new QWidget;
+        row->setObjectName(QStringLiteral("ZtRow"));
+        auto* apply = new QPushButton(QStringLiteral("Shop"), row);
+        apply->setObjectName(QStringLiteral("ZtApply"));
+        apply->setGeometry(0, 0, 120, 24);
+        auto* remove = new QPushButton(QStringLiteral("x"), row);
+        remove->setObjectName(QStringLiteral("ZtDelete"));
+        remove->setGeometry(124, 0, 24, 24);
+        row->setMinimumSize(150, 24);
+        menu->AddWidget(row);
+        menu->PopupAt(anchor);
+        QTRY_VERIFY(menu->isVisible());
+        const QString path = dir.filePath(QStringLiteral("map-menu.json"));
+        new TControlMap(&form, path);
+        QTRY_VERIFY(QFile::exists(path));
+        const QJsonObject map = read(path);
+        QCOMPARE(map.value(QStringLiteral("dialog")).toInt(), 0);
+        QHash<QString, QRect> items;
+        for (const QJsonValue& p : map.value(QStringLiteral("popups")).toArray())
+            for (const QJsonValue& i : p[QStringLiteral("items")].toArray())
+                items.insert(i[QStringLiteral("name")].toString(), rect(i[QStringLiteral("rect")]));
+        QVERIFY(items.contains(QStringLiteral("ZtRow")));
+        const QRect a = items.value(QStringLiteral("ZtApply"));
+        const QRect d = items.value(QStringLiteral("ZtDelete"));
+        QVERIFY(!a.isEmpty() && !d.isEmpty());
+        QVERIFY(a.right() < d.left());   // each button where it is drawn, not the whole entry
+        const QRect window = rect(map.value(QStringLiteral("window")));
+        QVERIFY(window.contains(a) && window.contains(d));
     }
 };
 

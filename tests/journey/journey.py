@@ -7,7 +7,11 @@ keyboard input (xdotool): signs in with the keyboard, opens My plugs, opens
 an ad from the row toolbar's edit icon, changes its price and saves; opens it
 again, adds a photo through "+ Add photos" and the file dialog, opens the
 photo in the photo editor, applies a filter, saves it back and saves the ad.
-The result is checked through the service's REST API.
+Then it copies the ad from the row toolbar, saves the copy's parts as a
+template, retitles the copy and kills the program (SIGKILL) once the copy is
+kept on this machine, starts the program again, takes the kept ad back and
+saves it as a second ad. The results are checked through the service's REST
+API and the program's data folder.
 
 Where a control is drawn comes from the program itself: started with
 ZANTIRO_CONTROL_MAP=<file>, it writes every visible control's screen
@@ -27,6 +31,7 @@ import os
 import re
 import select
 import shutil
+import sqlite3
 import signal
 import subprocess
 import sys
@@ -39,6 +44,8 @@ import urllib.request
 SKIPPED = 77
 USER, PASSWORD = "demo", "demo1234"
 NEW_PRICE = "4321"
+TEMPLATE = "Journey template"
+COPY_TITLE = "Journey copy"
 
 
 class StepFailed(Exception):
@@ -168,6 +175,21 @@ class Desktop:
                          "the program's window on the screen")
         self.xdo("windowfocus", "--sync", win[0])
 
+    def restart_program(self):
+        """Starts the program again from the same folder, settings and data."""
+        env = dict(os.environ, DISPLAY=self.display, QT_QPA_PLATFORM="xcb", ZANTIRO_CONTROL_MAP=self.map_file)
+        env.pop("WAYLAND_DISPLAY", None)
+        if os.path.exists(self.map_file):
+            os.remove(self.map_file)
+        app_dir = os.path.join(self.work, "app")
+        self.app = self.spawn([os.path.join(app_dir, "zantiro")], "zantiro-again.log", cwd=app_dir, env=env)
+        wait_until(lambda: self.app_alive() and os.path.exists(self.map_file), 30, "the program's window")
+        with open(self.map_file, encoding="utf-8") as f:
+            self.serial = json.load(f)["serial"]
+        win = wait_until(lambda: self.xdo_out("search", "--onlyvisible", "--name", "^ZANTIRO$").split(), 15,
+                         "the program's window on the screen")
+        self.xdo("windowfocus", "--sync", win[0])
+
     def app_alive(self):
         if self.app.poll() is not None:
             raise StepFailed("the program exited with status %s (see zantiro.log)" % self.app.returncode)
@@ -270,6 +292,11 @@ def find(m, name):
     for c in m["controls"]:
         if c["name"] == name:
             return c
+    # an entry of an open menu (menu entries are widgets of their own)
+    for p in m.get("popups", []):
+        for i in p["items"]:
+            if i.get("name") == name:
+                return dict(i, enabled=i.get("enabled", True))
     return None
 
 
@@ -456,6 +483,97 @@ class Journey:
     def current(self):
         return self.svc.json("/api/plug/%s" % self.plug["id"])
 
+    # ---------------------------------------------------------------- a copy, a template, a kill
+
+    def duplicate(self):
+        d = self.d
+        m = d.controls()
+        cells = [c for c in m["cells"] if c["view"] == "Grid1" and c["row"] == self.row]
+        action = [c for c in cells if not c["text"] and not c["header"].strip()]
+        if not action:
+            raise StepFailed("no action cell in the row of %r" % self.plug["name"])
+        d.click_rect(action[-1]["rect"])
+        m = d.wait("the row toolbar's copy icon", lambda m: shown(m, "Image9") and m)
+        d.click("Image9", m)
+        want = self.current()
+        self.photos = int(want.get("img_count", 0))
+
+        def copied(m):
+            if m.get("page") != "addp" or shown(m, "AniIndicatorSlot") or text_of(m, "CEdit5") != want["name"]:
+                return False
+            return shown(m, "StripImage%d" % self.photos) and m
+        d.wait("a copy of the ad in the new-ad editor with its %d photo(s)" % self.photos, copied)
+
+    def save_template(self):
+        d = self.d
+        d.click("SpeedButtonTemplates")
+        m = d.wait("the templates menu", lambda m: shown(m, "TemplateSave") and m)
+        d.click("TemplateSave", m)
+        d.wait("the template name field with the cursor", lambda m: m.get("focus") == "EditTemplateName")
+        d.type(TEMPLATE)
+        d.keys("Return")
+        d.wait("the name dialog to close", lambda m: not shown(m, "PanelTemplateName"))
+        folder = self.data_folder()
+        wait_until(lambda: any(TEMPLATE in open(os.path.join(folder, f), encoding="utf-8").read()
+                               for f in os.listdir(folder) if f.startswith("templates-")), 10,
+                   "the template in the data folder")
+
+    def data_folder(self):
+        return os.path.join(self.d.work, "app", "res", "userdata")
+
+    def kept_draft(self):
+        db = os.path.join(self.data_folder(), "drafts.sqlite")
+        if not os.path.exists(db):
+            return None
+        con = sqlite3.connect("file:%s?mode=ro" % db, uri=True, timeout=5)
+        try:
+            for fields, photos in con.execute("SELECT fields, photos FROM drafts"):
+                return json.loads(fields), json.loads(photos)
+        finally:
+            con.close()
+        return None
+
+    def write_and_kill(self):
+        d = self.d
+        d.click("CEdit5")
+        d.wait("the title field to take the keyboard", lambda m: m.get("focus") == "CEdit5")
+        d.keys("ctrl+a")
+        d.type(COPY_TITLE)
+
+        def written():
+            got = self.kept_draft()
+            return got and COPY_TITLE in json.dumps(got[0], ensure_ascii=False) and len(got[1]) == self.photos
+        wait_until(written, 20, "the ad and its %d photo(s) kept on this machine" % self.photos)
+        os.kill(d.app.pid, signal.SIGKILL)
+        d.app.wait(10)
+
+    def restore(self):
+        d = self.d
+        d.restart_program()
+        d.wait("the offer to open the kept ad", lambda m: any(w["class"] == "QMessageBox" for w in m["windows"]), 30)
+        d.keys("Return")
+
+        def back(m):
+            if m["windows"] or m.get("page") != "addp" or shown(m, "AniIndicatorSlot"):
+                return False
+            return text_of(m, "CEdit5") == COPY_TITLE and shown(m, "StripImage%d" % self.photos) and m
+        d.wait("the kept ad back in the editor with its %d photo(s)" % self.photos, back, 30)
+
+    def save_copy(self):
+        d = self.d
+        d.click("Button4")
+
+        def saved():
+            for p in self.svc.plugs():
+                if p.get("name") == COPY_TITLE and int(p.get("img_count", 0)) == self.photos:
+                    return p
+            return None
+        copy = wait_until(saved, 30, "the service to hold the copy with %d photo(s)" % self.photos,
+                          lambda: describe(d.last_map))
+        if int(copy["id"]) == int(self.plug["id"]):
+            raise StepFailed("the copy was saved over the original ad")
+        wait_until(lambda: self.kept_draft() is None, 15, "the kept ad to go once the service has it")
+
 
 def number(s):
     try:
@@ -515,6 +633,12 @@ def main():
             ("add a photo through the file dialog", journey.add_photo),
             ("apply a filter in the photo editor", journey.filter_photo),
             ("save the ad with the photo", journey.save_with_photo),
+            ("open My plugs for a copy", journey.open_my_plugs),
+            ("copy the ad from the row toolbar", journey.duplicate),
+            ("save its parts as a template", journey.save_template),
+            ("retitle it and kill the program", journey.write_and_kill),
+            ("start again and take the ad back", journey.restore),
+            ("save the copy", journey.save_copy),
         ])
     except (StepFailed, subprocess.SubprocessError, OSError, urllib.error.URLError) as e:
         failed = "%s: %s" % (getattr(journey, "step", "start-up"), e)
