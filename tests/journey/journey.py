@@ -171,9 +171,7 @@ class Desktop:
             self.serial = json.load(f)["serial"]   # the first map, written unasked
         self.app_conf = conf
         # There is no window manager: give the new window the keyboard as one would.
-        win = wait_until(lambda: self.xdo_out("search", "--onlyvisible", "--name", "^ZANTIRO$").split(), 15,
-                         "the program's window on the screen")
-        self.xdo("windowfocus", "--sync", win[0])
+        self.refocus()
 
     def restart_program(self):
         """Starts the program again from the same folder, settings and data."""
@@ -186,6 +184,13 @@ class Desktop:
         wait_until(lambda: self.app_alive() and os.path.exists(self.map_file), 30, "the program's window")
         with open(self.map_file, encoding="utf-8") as f:
             self.serial = json.load(f)["serial"]
+        self.refocus()
+
+    def refocus(self):
+        """Gives the program's window the keyboard, as a window manager does
+        when it starts or when one of its dialog windows closes. (Without it
+        the next click would only activate the window: a button pressed then
+        loses its press to the activation and never clicks.)"""
         win = wait_until(lambda: self.xdo_out("search", "--onlyvisible", "--name", "^ZANTIRO$").split(), 15,
                          "the program's window on the screen")
         self.xdo("windowfocus", "--sync", win[0])
@@ -442,6 +447,7 @@ class Journey:
         def added(m):
             return (not m["windows"] and shown(m, "StripImage%d" % n) and not shown(m, "AniIndicatorSlot")) and m
         d.wait("the chosen photo in the strip as photo %d" % n, added)
+        d.refocus()
 
     def filter_photo(self):
         d = self.d
@@ -518,6 +524,15 @@ class Journey:
                                for f in os.listdir(folder) if f.startswith("templates-")), 10,
                    "the template in the data folder")
 
+    def ui_text(self, key):
+        """An English interface text of the program's own language file."""
+        path = os.path.join(self.d.work, "app", "res", "translations", "EN.res")
+        with open(path, encoding="utf-8", errors="replace") as f:
+            for line in f:
+                if line.startswith("$" + key + "^"):
+                    return line.rstrip("\r\n").split("^", 1)[1]
+        raise StepFailed("no text %s in the language file" % key)
+
     def data_folder(self):
         return os.path.join(self.d.work, "app", "res", "userdata")
 
@@ -552,6 +567,8 @@ class Journey:
         d.restart_program()
         d.wait("the offer to open the kept ad", lambda m: any(w["class"] == "QMessageBox" for w in m["windows"]), 30)
         d.keys("Return")
+        d.wait("the offer to close", lambda m: not m["windows"])
+        d.refocus()
 
         def back(m):
             if m["windows"] or m.get("page") != "addp" or shown(m, "AniIndicatorSlot"):
@@ -561,7 +578,20 @@ class Journey:
 
     def save_copy(self):
         d = self.d
-        d.click("Button4")
+        # A person clicks again when the bar says the ad is still coming in
+        # (its category's form or a photo): the save is refused until then.
+        waits = (self.ui_text("addpformwait"), self.ui_text("addimgwait"))
+
+        def answered(m):
+            b = find(m, "Button4")
+            started = not b or not b["enabled"] or text_of(m, "CEdit5") != COPY_TITLE
+            return (started or text_of(m, "Label40") in waits) and m
+        for _ in range(10):
+            d.click("Button4")
+            m = wait_until(lambda: answered(d.controls()), 15, "the save to start or be refused")
+            if text_of(m, "Label40") not in waits:
+                break
+            time.sleep(0.5)
 
         def saved():
             for p in self.svc.plugs():
