@@ -392,7 +392,8 @@ class Journey:
             return rows and rows[0] + 1
         self.row = d.wait("My plugs listing %r" % name, lambda m: m.get("page") == "plist" and row(m)) - 1
 
-    def open_for_edit(self):
+    def row_action(self, icon, what):
+        """Opens the ad's row toolbar and clicks one of its icons."""
         d = self.d
         m = d.controls()
         # The row's action cell is the last one with neither text nor title; it opens the row toolbar.
@@ -401,8 +402,12 @@ class Journey:
         if not action:
             raise StepFailed("no action cell in the row of %r" % self.plug["name"])
         d.click_rect(action[-1]["rect"])
-        m = d.wait("the row toolbar's edit icon", lambda m: shown(m, "Image8") and m)
-        d.click("Image8", m)
+        m = d.wait("the row toolbar's %s icon" % what, lambda m: shown(m, icon) and m)
+        d.click(icon, m)
+
+    def open_for_edit(self):
+        d = self.d
+        self.row_action("Image8", "edit")
         d.wait("the editor after a click on the row toolbar's edit icon", lambda m: m.get("page") == "modp")
         want = self.svc.json("/api/plug/%s" % self.plug["id"])
         self.photos = int(want.get("img_count", 0))
@@ -493,14 +498,7 @@ class Journey:
 
     def duplicate(self):
         d = self.d
-        m = d.controls()
-        cells = [c for c in m["cells"] if c["view"] == "Grid1" and c["row"] == self.row]
-        action = [c for c in cells if not c["text"] and not c["header"].strip()]
-        if not action:
-            raise StepFailed("no action cell in the row of %r" % self.plug["name"])
-        d.click_rect(action[-1]["rect"])
-        m = d.wait("the row toolbar's copy icon", lambda m: shown(m, "Image9") and m)
-        d.click("Image9", m)
+        self.row_action("Image9", "copy")
         want = self.current()
         self.photos = int(want.get("img_count", 0))
 

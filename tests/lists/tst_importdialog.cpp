@@ -55,16 +55,7 @@ class TestImportDialog : public QObject {
 
 private slots:
     void initTestCase() {
-        const QString res = qEnvironmentVariable("ZT_BIN_DIR") + QStringLiteral("/res");
-        QDirIterator it(res, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString f = it.next();
-            const QString dst = dir.filePath(QStringLiteral("res") + f.mid(res.size()));
-            QDir().mkpath(QFileInfo(dst).path());
-            QFile::copy(f, dst);
-        }
-        QDir::setCurrent(dir.path());
-        QDir().mkpath(QStringLiteral("tmp"));
+        WindowSetup::WorkIn(dir.path());
         QVERIFY(WindowSetup::Use(dir.path()));
         srv = std::make_unique<RecordingServer>();
         ApiBaseUrl = srv->baseUrl();

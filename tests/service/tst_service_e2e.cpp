@@ -21,6 +21,7 @@
 #include "editor/VertScrollBox1.h"
 #include "lists/ListTables.h"
 #include "support/RealInput.h"
+#include "support/WindowSetup.h"
 
 class TstServiceE2E : public QObject {
     Q_OBJECT
@@ -37,18 +38,7 @@ class TstServiceE2E : public QObject {
 
 private slots:
     void initTestCase() {
-        // A working folder of its own with res/ and tmp/, as beside the program.
-        const QString res = qEnvironmentVariable("ZT_BIN_DIR") + QStringLiteral("/res");
-        QDirIterator it(res, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString f = it.next();
-            const QString dst = dir.filePath(QStringLiteral("res") + f.mid(res.size()));
-            QDir().mkpath(QFileInfo(dst).path());
-            QFile::copy(f, dst);
-            QFile::setPermissions(dst, QFile::ReadOwner | QFile::WriteOwner);
-        }
-        QDir::setCurrent(dir.path());
-        QDir().mkpath(QStringLiteral("tmp"));
+        WindowSetup::WorkIn(dir.path());
         SetConfigPath(dir.filePath(QStringLiteral("res/main_conf.ini")));
         MainConfig.language = QStringLiteral("EN");
         MainConfig.auto_login = 0;

@@ -34,6 +34,7 @@
 #include "posting/ControlPanel.h"
 #include "posting/PostingPages.h"
 #include "support/RealInput.h"
+#include "support/WindowSetup.h"
 
 namespace {
 
@@ -107,17 +108,7 @@ class TstServiceScreens : public QObject {
 
 private slots:
     void initTestCase() {
-        const QString res = qEnvironmentVariable("ZT_BIN_DIR") + QStringLiteral("/res");
-        QDirIterator it(res, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString f = it.next();
-            const QString dst = dir.filePath(QStringLiteral("res") + f.mid(res.size()));
-            QDir().mkpath(QFileInfo(dst).path());
-            QFile::copy(f, dst);
-            QFile::setPermissions(dst, QFile::ReadOwner | QFile::WriteOwner);
-        }
-        QDir::setCurrent(dir.path());
-        QDir().mkpath(QStringLiteral("tmp"));
+        WindowSetup::WorkIn(dir.path());
         QVERIFY(svc.start({"--speed-factor", "0.002"}));
         // Every outside service is the local one.
         QFile ini(dir.filePath(QStringLiteral("res/service.ini")));

@@ -1,7 +1,10 @@
 #pragma once
 // The settings and screen window tests start from: English, no automatic
 // sign-in, manual scale 1.0 (the window as designed), on a fixed work area.
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRect>
 #include <QString>
 
@@ -20,6 +23,22 @@ inline bool Use(const QString& folder, QRect workArea = QRect(0, 0, 1920, 1080))
     SetConfigPath(conf);
     TForm1::WorkAreaSource = [workArea] { return workArea; };
     return true;
+}
+
+// Makes folder the working folder as the program's own is: a writable copy
+// of the built res/ (ZT_BIN_DIR) and an empty tmp/.
+inline void WorkIn(const QString& folder) {
+    const QString res = qEnvironmentVariable("ZT_BIN_DIR") + QStringLiteral("/res");
+    QDirIterator it(res, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        const QString dst = folder + QStringLiteral("/res") + f.mid(res.size());
+        QDir().mkpath(QFileInfo(dst).path());
+        QFile::copy(f, dst);
+        QFile::setPermissions(dst, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    QDir::setCurrent(folder);
+    QDir().mkpath(QStringLiteral("tmp"));
 }
 
 inline void Release() {
