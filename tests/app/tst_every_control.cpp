@@ -26,6 +26,7 @@
 #include "lists/ListGrid.h"
 #include "lists/ListPages.h"
 #include "support/RealInput.h"
+#include "support/WindowSetup.h"
 #include "support/RecordingServer.h"
 
 // Every page and every dialog panel, opened the way a person opens them; every
@@ -68,16 +69,7 @@ public slots:
     void open(const QUrl&) { ++Count; }
 };
 
-void CopyTree(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString f = it.next();
-        const QString dst = to + f.mid(from.size());
-        QDir().mkpath(QFileInfo(dst).path());
-        QFile::copy(f, dst);
-    }
-}
+using WindowSetup::CopyTree;
 
 // A window at a scale, in its own working folder, against a recording server.
 struct Walk {

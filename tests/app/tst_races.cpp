@@ -30,6 +30,7 @@
 #include <QProgressBar>
 #include "posting/PostingPages.h"
 #include "support/RealInput.h"
+#include "support/WindowSetup.h"
 #include "support/RecordingServer.h"
 
 // Answers arrive late and out of order; each race ends in the state that
@@ -69,15 +70,7 @@ bool Near(QRgb a, QColor b) {
     return qAbs(qRed(a) - b.red()) < 40 && qAbs(qGreen(a) - b.green()) < 40 && qAbs(qBlue(a) - b.blue()) < 40;
 }
 
-void CopyTree(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString f = it.next();
-        const QString dst = to + f.mid(from.size());
-        QDir().mkpath(QFileInfo(dst).path());
-        QFile::copy(f, dst);
-    }
-}
+using WindowSetup::CopyTree;
 
 // The whole window on screen, signed in, in its own working folder.
 struct RaceWindow {

@@ -36,15 +36,7 @@ const QString kTitle = QStringLiteral("Apartament 3 camere, Florești");
 const QString kDesc = QStringLiteral("Luminos, etaj 2, lângă parc.");
 const QList<QColor> kColors = {QColor(200, 30, 30), QColor(30, 160, 40), QColor(40, 60, 210)};
 
-void CopyTree(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString f = it.next();
-        const QString dst = to + f.mid(from.size());
-        QDir().mkpath(QFileInfo(dst).path());
-        QFile::copy(f, dst);
-    }
-}
+using WindowSetup::CopyTree;
 
 // A window signed in to the service with token, working in folder (its own
 // res/, tmp/ and settings, so its data folder is folder/userdata).

@@ -61,10 +61,7 @@ private slots:
     void signIn() {
         form->FinishIntro();
         QVERIFY(RealInput::Show(form.get()));
-        QVERIFY(RealInput::TypeInto(form.get(), QStringLiteral("Edit9"), QStringLiteral("demo")));
-        QVERIFY(RealInput::TypeInto(form.get(), QStringLiteral("Edit10"), QStringLiteral("demo1234")));
-        QVERIFY(RealInput::Click(form.get(), QStringLiteral("Button1")));
-        QTRY_VERIFY_WITH_TIMEOUT(form->LoggedIn, 15000);
+        QVERIFY(WindowSetup::SignIn(form.get(), QStringLiteral("demo"), QStringLiteral("demo1234")));
         QCOMPARE(form->CurrentUser.user, QStringLiteral("demo"));
         QCOMPARE(form->CurrentUser.dfcountry, QStringLiteral("1"));
     }

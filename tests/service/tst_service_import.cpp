@@ -42,10 +42,7 @@ private slots:
         form->MessageBoxHook = [](const QString&) {};
         form->FinishIntro();
         QVERIFY(RealInput::Show(form.get()));
-        QVERIFY(RealInput::TypeInto(form.get(), QStringLiteral("Edit9"), QStringLiteral("demo")));
-        QVERIFY(RealInput::TypeInto(form.get(), QStringLiteral("Edit10"), QStringLiteral("demo1234")));
-        QVERIFY(RealInput::Click(form.get(), QStringLiteral("Button1")));
-        QTRY_VERIFY_WITH_TIMEOUT(form->LoggedIn, 15000);
+        QVERIFY(WindowSetup::SignIn(form.get(), QStringLiteral("demo"), QStringLiteral("demo1234")));
     }
     void cleanupTestCase() {
         form.reset();

@@ -160,10 +160,7 @@ private slots:
         form->FinishIntro();
         QVERIFY(RealInput::Show(form.get()));
         QCOMPARE(form->CurrentLanguage, language);
-        QVERIFY(RealInput::TypeInto(form.get(), QStringLiteral("Edit9"), QStringLiteral("demo")));
-        QVERIFY(RealInput::TypeInto(form.get(), QStringLiteral("Edit10"), QStringLiteral("demo1234")));
-        QVERIFY(RealInput::Click(form.get(), QStringLiteral("Button1")));
-        QTRY_VERIFY_WITH_TIMEOUT(form->LoggedIn, 15000);
+        QVERIFY(WindowSetup::SignIn(form.get(), QStringLiteral("demo"), QStringLiteral("demo1234")));
         QVERIFY(Settle());
 
         QStringList faults;
