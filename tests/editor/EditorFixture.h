@@ -14,6 +14,7 @@
 #include "app/Unit1.h"
 #include "editor/EditorPage.h"
 #include "support/RecordingServer.h"
+#include "support/WindowSetup.h"
 
 struct EditorFixture {
     QTemporaryDir Dir;
@@ -44,16 +45,7 @@ struct EditorFixture {
         QDir::setCurrent(OldCwd);
     }
 
-    static void CopyTree(const QString& from, const QString& to) {
-        QDir().mkpath(to);
-        QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString f = it.next();
-            const QString dst = to + f.mid(from.size());
-            QDir().mkpath(QFileInfo(dst).path());
-            QFile::copy(f, dst);
-        }
-    }
+    static void CopyTree(const QString& from, const QString& to) { WindowSetup::CopyTree(from, to); }
 
     TEditorPage* Ed() const { return Form->Editor; }
     // An interface text; a missing one would make message comparisons pointless.
