@@ -40,6 +40,14 @@ class TestKeyboard : public QObject {
         return !Shown(form, "Panel6") && !form.DialogShown() && !panel->isVisibleTo(&form);
     }
 
+    // The window on screen after its intro; message boxes only counted out.
+    static bool Start(TForm1& form) {
+        form.MessageBoxHook = [](const QString&) {};
+        if (!RealInput::Show(&form)) return false;
+        form.FinishIntro();
+        return true;
+    }
+
     // The description memo grown into the large editor, with the focus in it.
     static QPlainTextEdit* GrowDescription(TForm1& form) {
         form.ShowPage(QStringLiteral("addp"));
@@ -123,9 +131,7 @@ private slots:
     // close press none of its buttons.
     void keysNeverReachAClosedDialog() {
         TForm1 form;
-        form.MessageBoxHook = [](const QString&) {};
-        QVERIFY(RealInput::Show(&form));
-        form.FinishIntro();
+        QVERIFY(Start(form));
         auto* import = form.findChild<TAdImportDialog*>();
         QVERIFY(import);
         int chosen = 0;
@@ -151,9 +157,7 @@ private slots:
     // Tab included, reaches the page behind the shading panel.
     void focusGoesIntoTheDialogAndBack() {
         TForm1 form;
-        form.MessageBoxHook = [](const QString&) {};
-        QVERIFY(RealInput::Show(&form));
-        form.FinishIntro();
+        QVERIFY(Start(form));
         form.ShowPage(QStringLiteral("login"));
         QVERIFY(RealInput::Click(&form, QStringLiteral("Edit9")));
         auto* name = form.Ctl<QLineEdit>(QStringLiteral("Edit9"));
@@ -180,9 +184,7 @@ private slots:
     // Escape in the find bar closes the bar; the large editor stays until the next Escape.
     void findBarEscapeClosesOnlyTheBar() {
         TForm1 form;
-        form.MessageBoxHook = [](const QString&) {};
-        QVERIFY(RealInput::Show(&form));
-        form.FinishIntro();
+        QVERIFY(Start(form));
         QPlainTextEdit* memo = GrowDescription(form);
         QVERIFY(memo);
         RealInput::Key(&form, Qt::Key_F, Qt::ControlModifier);
@@ -209,9 +211,7 @@ private slots:
     void shortcutsActOnPress() {
         QFETCH(int, key);
         TForm1 form;
-        form.MessageBoxHook = [](const QString&) {};
-        QVERIFY(RealInput::Show(&form));
-        form.FinishIntro();
+        QVERIFY(Start(form));
         QPlainTextEdit* memo = GrowDescription(form);
         QVERIFY(memo);
         RealInput::Type(&form, QStringLiteral("one"));
@@ -238,9 +238,7 @@ private slots:
     // Tab leaves the description for the price, Shift+Tab for the control before it; no tab is typed.
     void tabMovesOnFromTheDescription() {
         TForm1 form;
-        form.MessageBoxHook = [](const QString&) {};
-        QVERIFY(RealInput::Show(&form));
-        form.FinishIntro();
+        QVERIFY(Start(form));
         QPlainTextEdit* memo = GrowDescription(form);
         QVERIFY(memo);
         RealInput::Type(&form, QStringLiteral("text"));
