@@ -26,10 +26,18 @@ QString PhotosText(const QStringList& photos) {
     return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(photos)).toJson(QJsonDocument::Compact));
 }
 
+// A draft's row is read back with limits: a damaged or foreign database must
+// not make the editor parse or lay out without end. An ad's fields are a few
+// kilobytes; the strip holds far fewer photos than kMaxPhotos.
+constexpr qsizetype kFieldsLimit = 2 * 1024 * 1024;
+constexpr qsizetype kPhotosTextLimit = 64 * 1024;
+constexpr qsizetype kMaxPhotos = 100;
+
 QStringList PhotosFrom(const QString& text) {
     QStringList out;
+    if (text.size() > kPhotosTextLimit) return out;
     for (const QJsonValue& v : QJsonDocument::fromJson(text.toUtf8()).array())
-        if (v.isString()) out << v.toString();
+        if (v.isString() && out.size() < kMaxPhotos) out << v.toString();
     return out;
 }
 
@@ -47,7 +55,8 @@ TDraft Read(QSqlQuery& q) {
     d.id = q.value(0).toLongLong();
     d.owner = q.value(1).toString();
     d.plugId = q.value(2).toInt();
-    d.fields = QJsonDocument::fromJson(q.value(3).toString().toUtf8()).object();
+    const QString fields = q.value(3).toString();
+    if (fields.size() <= kFieldsLimit) d.fields = QJsonDocument::fromJson(fields.toUtf8()).object();
     for (const QString& p : PhotosFrom(q.value(4).toString()))
         if (SafeName(p)) d.photos << p;
     d.reason = q.value(5).toString();

@@ -195,6 +195,16 @@ private slots:
         QCOMPARE(store.List("id:7").size(), 1);
         QVERIFY(store.List("id:8").isEmpty());   // drafts belong to their user
 
+        // A damaged row is read back within limits: no name that leaves the
+        // draft's folder, a bounded photo list, oversized fields left out.
+        QStringList many{QStringLiteral("../../escape.jpg")};
+        for (int i = 0; i < 500; ++i) many << QString::number(0xA000 + i, 16) + QStringLiteral(".jpg");
+        QVERIFY(store.Update(id, 12, QJsonObject{{"title", QString(3 * 1024 * 1024, QLatin1Char('t'))}}, many));
+        const TDraft damaged = store.Get(id);
+        QVERIFY(damaged.fields.isEmpty());
+        QVERIFY(!damaged.photos.isEmpty() && damaged.photos.size() <= 100);
+        QVERIFY(!damaged.photos.contains(QStringLiteral("../../escape.jpg")));
+
         QVERIFY(store.Remove(id));
         QVERIFY(!QDir(store.PhotoFolder(id)).exists());
         QVERIFY(store.List("id:7").isEmpty());
